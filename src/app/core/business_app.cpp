@@ -1,0 +1,42 @@
+#include "core/business_app.h"
+
+#include "database/database_helper.h"
+#include "l10n/locale_controller.h"
+#include "views/shared/store_error_screen.h"
+#include "views/shared/welcome_screen.h"
+
+#include <QStackedLayout>
+
+BusinessApp::BusinessApp(QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("BusinessApp"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setAutoFillBackground(true);
+    connect(&LocaleController::instance(), &ChangeNotifier::changed, this, &BusinessApp::rebuild);
+    rebuild();
+}
+
+void BusinessApp::rebuild()
+{
+    QWidget *next = buildHome();
+    m_stack->addWidget(next);
+    m_stack->setCurrentWidget(next);
+    if (m_home)
+        m_home->deleteLater();
+    m_home = next;
+}
+
+QWidget *BusinessApp::buildHome()
+{
+    DatabaseHelper &store = DatabaseHelper::instance();
+    try {
+        store.database();
+    } catch (const std::exception &e) {
+        auto *screen = new StoreErrorScreen(store.getDatabasePath(), QString::fromUtf8(e.what()));
+        connect(screen, &StoreErrorScreen::retryRequested, this, &BusinessApp::rebuild);
+        return screen;
+    }
+    return new WelcomeScreen();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "database/executor.h"
+#include "database/sqlite_connection.h"
+#include "models/customer_model.h"
+#include "models/product_model.h"
+#include "models/vendor_model.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+// The one owner of the store's connection. Synchronous: statements run one at a time on the UI thread.
+// Table-specific operations live in database_helper_<area>.cpp.
+class DatabaseHelper final
+{
+public:
+    static constexpr int kSchemaVersion = 13;
+
+    static DatabaseHelper &instance();
+    // Closes the connection and forgets everything (tests only).
+    static void resetForTesting();
+
+    // The open connection; opens the store on first use. Throws StoreError when it cannot be opened.
+    SqliteConnection &database();
+    void close();
+    bool isOpen() const { return m_connection != nullptr; }
+    QString getDatabasePath() const;
+    // Path of the copy made, or nothing when there is no store file yet.
+    std::optional<QString> createBackup(const QString &label);
+
+    // Generic operations; `executor` runs them inside a transaction.
+    std::int64_t insert(const QString &table, const Row &values, Executor *executor = nullptr);
+    int update(const QString &table, const Row &values, const QString &where = {},
+               const std::vector<Value> &whereArgs = {}, Executor *executor = nullptr);
+    int remove(const QString &table, const QString &where, const std::vector<Value> &whereArgs = {});
+    Rows query(const QString &table, const QueryOptions &options = {}, Executor *executor = nullptr);
+    Rows rawQuery(const QString &sql, const std::vector<Value> &args = {});
+    std::optional<Row> queryById(const QString &table, std::int64_t id, Executor *executor = nullptr);
+
+    // Runs action(Executor&) in one transaction: committed when it returns, rolled back when it throws.
+    template<typename Action>
+    auto transaction(Action &&action) -> std::invoke_result_t<Action, Executor &>;
+
+    // Products
+    ProductModel createProduct(const ProductModel &product);
+    int updateProduct(const ProductModel &product);
+    std::optional<ProductModel> getProductById(std::int64_t id);
+    std::vector<ProductModel> getAllProducts();
+    int deactivateProduct(std::int64_t id);
+    int deleteProduct(std::int64_t id);
+
+    // Buyers
+    CustomerModel createCustomer(const CustomerModel &customer);
+    int updateCustomer(const CustomerModel &customer);
+    std::optional<CustomerModel> getCustomerById(std::int64_t id);
+    std::vector<CustomerModel> getAllCustomers();
+    std::vector<CustomerModel> searchCustomers(const QString &text);
+
+    // Sellers
+    std::vector<VendorModel> getAllVendors();
+    std::optional<VendorModel> getVendorById(std::int64_t id);
+    int updateVendor(const VendorModel &vendor);
+    VendorModel createVendorWithProducts(const VendorModel &vendor, const std::vector<std::int64_t> &productIds);
+    int updateVendorWithProducts(const VendorModel &vendor, const std::vector<std::int64_t> &productIds);
+    std::vector<std::int64_t> getVendorProductIds(std::int64_t vendorId);
+    std::vector<ProductModel> getVendorAssignedProducts(std::int64_t vendorId);
+    Rows getVendorProductsSupplied(std::int64_t vendorId);
+
+private:
+    DatabaseHelper() = default;
+
+    void _initDB();
+    void _discoverLegacyDatabase(const QString &storePath);
+    void _ensureVendorProductsTableExists(Executor &executor);
+    Executor executorFor(Executor *executor);
+
+    // Begins a transaction, or a savepoint inside one already running.
+    class TransactionGuard final
+    {
+    public:
+        explicit TransactionGuard(SqliteConnection &connection);
+        ~TransactionGuard();
+        void commit();
+
+    private:
+        SqliteConnection &m_connection;
+        QString m_savepoint;
+        bool m_done = false;
+    };
+
+    std::unique_ptr<SqliteConnection> m_connection;
+};
+
+template<typename Action>
+auto DatabaseHelper::transaction(Action &&action) -> std::invoke_result_t<Action, Executor &>
+{
+    SqliteConnection &connection = database();
+    TransactionGuard guard(connection);
+    Executor executor(connection);
+    if constexpr (std::is_void_v<std::invoke_result_t<Action, Executor &>>) {
+        action(executor);
+        guard.commit();
+    } else {
+        auto result = action(executor);
+        guard.commit();
+        return result;
+    }
+}

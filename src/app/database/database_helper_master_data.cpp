@@ -1,0 +1,223 @@
+#include "database/database_helper.h"
+
+#include "database/database_migrations.h"
+#include "format/date_time_text.h"
+#include "models/model_parsing.h"
+
+namespace {
+
+const QString kProducts = QStringLiteral("products");
+const QString kCustomers = QStringLiteral("customers");
+const QString kVendors = QStringLiteral("vendors");
+const QString kVendorProducts = QStringLiteral("vendor_products");
+const QString kById = QStringLiteral("id = ?");
+
+template<typename Model> std::vector<Model> toModels(const Rows &rows)
+{
+    std::vector<Model> models;
+    models.reserve(rows.size());
+    for (const Row &row : rows)
+        models.push_back(Model::fromMap(row));
+    return models;
+}
+
+template<typename Model> std::optional<Model> toModel(const std::optional<Row> &row)
+{
+    if (!row)
+        return std::nullopt;
+    return Model::fromMap(*row);
+}
+
+QueryOptions inRowOrder(QString where = {}, std::vector<Value> whereArgs = {})
+{
+    QueryOptions options;
+    options.where = std::move(where);
+    options.whereArgs = std::move(whereArgs);
+    options.orderBy = QStringLiteral("id");
+    return options;
+}
+
+void insertVendorProducts(Executor &executor, std::int64_t vendorId,
+                          const std::vector<std::int64_t> &productIds)
+{
+    // One time for every row of the call.
+    const QString createdAt = nowIsoText();
+    for (const std::int64_t productId : productIds) {
+        executor.insert(kVendorProducts, {{QStringLiteral("vendor_id"), vendorId},
+                                          {QStringLiteral("product_id"), productId},
+                                          {QStringLiteral("created_at"), createdAt}});
+    }
+}
+
+} // namespace
+
+// Products
+
+ProductModel DatabaseHelper::createProduct(const ProductModel &product)
+{
+    ProductModel created = product;
+    created.id = insert(kProducts, product.toMap());
+    return created;
+}
+
+int DatabaseHelper::updateProduct(const ProductModel &product)
+{
+    if (!product.id)
+        return 0;
+    return update(kProducts, product.toMap(), kById, {*product.id});
+}
+
+std::optional<ProductModel> DatabaseHelper::getProductById(std::int64_t id)
+{
+    return toModel<ProductModel>(queryById(kProducts, id));
+}
+
+std::vector<ProductModel> DatabaseHelper::getAllProducts()
+{
+    return toModels<ProductModel>(query(kProducts, inRowOrder(QStringLiteral("is_active = 1"))));
+}
+
+int DatabaseHelper::deactivateProduct(std::int64_t id)
+{
+    return update(
+        kProducts,
+        {{QStringLiteral("is_active"), std::int64_t{0}}, {QStringLiteral("updated_at"), nowIsoText()}}, kById,
+        {id});
+}
+
+int DatabaseHelper::deleteProduct(std::int64_t id)
+{
+    return remove(kProducts, kById, {id});
+}
+
+// Buyers
+
+CustomerModel DatabaseHelper::createCustomer(const CustomerModel &customer)
+{
+    CustomerModel created = customer;
+    created.id = insert(kCustomers, customer.toMap());
+    return created;
+}
+
+int DatabaseHelper::updateCustomer(const CustomerModel &customer)
+{
+    if (!customer.id)
+        return 0;
+    return update(kCustomers, customer.toMap(), kById, {*customer.id});
+}
+
+std::optional<CustomerModel> DatabaseHelper::getCustomerById(std::int64_t id)
+{
+    return toModel<CustomerModel>(queryById(kCustomers, id));
+}
+
+std::vector<CustomerModel> DatabaseHelper::getAllCustomers()
+{
+    return toModels<CustomerModel>(query(kCustomers, inRowOrder()));
+}
+
+std::vector<CustomerModel> DatabaseHelper::searchCustomers(const QString &text)
+{
+    // LIKE: ASCII letters match either case; "%" and "_" in the text act as wildcards.
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    return toModels<CustomerModel>(
+        query(kCustomers, inRowOrder(QStringLiteral("name LIKE ? OR phone LIKE ?"), {pattern, pattern})));
+}
+
+// Sellers
+
+std::vector<VendorModel> DatabaseHelper::getAllVendors()
+{
+    return toModels<VendorModel>(query(kVendors, inRowOrder()));
+}
+
+std::optional<VendorModel> DatabaseHelper::getVendorById(std::int64_t id)
+{
+    return toModel<VendorModel>(queryById(kVendors, id));
+}
+
+int DatabaseHelper::updateVendor(const VendorModel &vendor)
+{
+    if (!vendor.id)
+        return 0;
+    return update(kVendors, vendor.toMap(), kById, {*vendor.id});
+}
+
+VendorModel DatabaseHelper::createVendorWithProducts(const VendorModel &vendor,
+                                                     const std::vector<std::int64_t> &productIds)
+{
+    return transaction([&](Executor &executor) {
+        _ensureVendorProductsTableExists(executor);
+        VendorModel created = vendor;
+        created.id = executor.insert(kVendors, vendor.toMap());
+        insertVendorProducts(executor, *created.id, productIds);
+        return created;
+    });
+}
+
+int DatabaseHelper::updateVendorWithProducts(const VendorModel &vendor,
+                                             const std::vector<std::int64_t> &productIds)
+{
+    return transaction([&](Executor &executor) {
+        _ensureVendorProductsTableExists(executor);
+        if (!vendor.id)
+            return 0;
+        const int updated = executor.update(kVendors, vendor.toMap(), kById, {*vendor.id});
+        // No such seller: its list is left alone rather than filled with rows for a missing id.
+        if (updated == 0)
+            return 0;
+        executor.remove(kVendorProducts, QStringLiteral("vendor_id = ?"), {*vendor.id});
+        insertVendorProducts(executor, *vendor.id, productIds);
+        return updated;
+    });
+}
+
+std::vector<std::int64_t> DatabaseHelper::getVendorProductIds(std::int64_t vendorId)
+{
+    Executor executor = executorFor(nullptr);
+    _ensureVendorProductsTableExists(executor);
+    QueryOptions options = inRowOrder(QStringLiteral("vendor_id = ?"), {vendorId});
+    options.columns = QStringList{QStringLiteral("product_id")};
+    std::vector<std::int64_t> ids;
+    for (const Row &row : executor.query(kVendorProducts, options))
+        ids.push_back(asInt(row.value(u"product_id")));
+    return ids;
+}
+
+std::vector<ProductModel> DatabaseHelper::getVendorAssignedProducts(std::int64_t vendorId)
+{
+    Executor executor = executorFor(nullptr);
+    _ensureVendorProductsTableExists(executor);
+    return toModels<ProductModel>(
+        executor.rawQuery(QStringLiteral("SELECT p.* FROM products p "
+                                         "INNER JOIN vendor_products vp ON vp.product_id = p.id "
+                                         "WHERE vp.vendor_id = ? AND p.is_active = 1 "
+                                         "ORDER BY p.name ASC, p.id ASC"),
+                          {vendorId}));
+}
+
+Rows DatabaseHelper::getVendorProductsSupplied(std::int64_t vendorId)
+{
+    return rawQuery(
+        QStringLiteral("SELECT pu.purchase_date AS purchase_date, pr.name AS product_name, "
+                       "pi.unit_qty AS unit_qty, pi.kg_per_unit AS kg_per_unit, pi.quantity AS quantity, "
+                       "pi.unit AS unit, pi.purchase_rate AS purchase_rate, pi.total_cost AS total_cost, "
+                       "pi.id AS purchase_item_id, pu.id AS purchase_id, pi.product_id AS product_id, "
+                       "pu.paid_amount AS paid_amount, pu.balance_amount AS balance_amount, "
+                       "pu.payment_status AS payment_status, pu.total_amount AS purchase_total "
+                       "FROM purchase_items pi "
+                       "INNER JOIN purchases pu ON pu.id = pi.purchase_id "
+                       "INNER JOIN products pr ON pr.id = pi.product_id "
+                       "WHERE pu.vendor_id = ? "
+                       "ORDER BY pu.purchase_date DESC, pu.id DESC, pi.id ASC"),
+        {vendorId});
+}
+
+void DatabaseHelper::_ensureVendorProductsTableExists(Executor &executor)
+{
+    executor.execute(DatabaseMigrations::tableDefinition(kVendorProducts, true));
+    executor.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_vendor_products_vendor ON vendor_products (vendor_id)"));
+    executor.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_vendor_products_product ON vendor_products (product_id)"));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "database/executor.h"
+
+#include <QString>
+
+// The schema: creation of a new store and the upgrade of an older one, both run inside the
+// exclusive transaction that opening the store starts.
+class DatabaseMigrations final
+{
+public:
+    DatabaseMigrations() = delete;
+
+    static void createV1(Executor &db);
+    static void upgrade(Executor &db, int oldVersion);
+
+    // CREATE TABLE statement of a table in its current form.
+    static QString tableDefinition(const QString &table, bool ifNotExists = false);
+    static const QStringList &tableNames();
+
+private:
+    static void _createIndexes(Executor &db);
+    static void _seedInitialData(Executor &db);
+    static void _rebuildTable(Executor &db, const QString &table, const QString &temporary,
+                              const QString &definition, const QStringList &columns);
+    static bool _hasColumn(Executor &db, const QString &table, const QString &column);
+    static void _migrateOpeningPayments(Executor &db);
+};

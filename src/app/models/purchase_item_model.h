@@ -1,0 +1,35 @@
+#pragma once
+
+#include "database/value.h"
+#include "format/date_time_text.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// One line of a purchase bill (table purchase_items).
+struct PurchaseItemModel final
+{
+    std::optional<std::int64_t> id{};
+    std::int64_t purchaseId = 0;
+    std::int64_t productId = 0;
+    double unitQty = 0.0;
+    double kgPerUnit = 0.0;
+    double quantity = 0.0;
+    QString unit{};
+    double purchaseRate = 0.0;
+    double discount = 0.0;
+    double tax = 0.0;
+    double totalCost = 0.0;
+    QDateTime createdAt = nowLocal();
+
+    // Never fails: odd or missing values read as the lenient readers give them.
+    static PurchaseItemModel fromMap(const Row &row);
+    // One entry per column in field order, without id.
+    Row toMap() const;
+    QString toString() const;
+
+    bool operator==(const PurchaseItemModel &) const = default;
+};
