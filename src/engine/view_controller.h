@@ -28,9 +28,9 @@ public:
 private:
     void createView(int width, int height);
 
+    QString m_error; // before m_engine: the engine's creation writes it
     std::unique_ptr<Engine> m_engine;
     EngineView *m_view = nullptr;
-    QString m_error;
 };
 
 } // namespace engine

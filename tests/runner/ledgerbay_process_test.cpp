@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,8 +19,23 @@ QProcessEnvironment isolatedEnvironment(const QString &root)
         QDir().mkpath(dir);
         env.insert(QString::fromLatin1(name), dir);
     }
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root + QStringLiteral("/no-bus"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + root + QStringLiteral("/no-bus"));
     return env;
+}
+
+// The module checks the internet at start; where a private network namespace can be had, its probes stay
+// on this machine.
+void startWithoutNetwork(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (!unshare.isEmpty() && QProcess::execute(unshare, {QStringLiteral("--net"), QStringLiteral("--"),
+                                                          QStringLiteral("true")}) == 0) {
+        process.start(unshare,
+                      QStringList{QStringLiteral("--net"), QStringLiteral("--"), program} + arguments);
+        return;
+    }
+    process.start(program, arguments);
 }
 
 } // namespace
@@ -55,7 +71,7 @@ TEST(LedgerbayProcess, FindsItsModuleFromAnyWorkingDirectoryAndKeepsRunning)
     QProcess process;
     process.setProcessEnvironment(isolatedEnvironment(workingDir.filePath(QStringLiteral("env"))));
     process.setWorkingDirectory(workingDir.path());
-    process.start(QStringLiteral(LEDGERBAY_EXECUTABLE), {QStringLiteral("--an-argument")});
+    startWithoutNetwork(process, QStringLiteral(LEDGERBAY_EXECUTABLE), {QStringLiteral("--an-argument")});
     ASSERT_TRUE(process.waitForStarted(10000));
 
     const bool ended = process.waitForFinished(3000);

@@ -6,10 +6,11 @@ using runner::toModuleArguments;
 
 TEST(ModuleArguments, DropTheProgramPathAndArriveAsUtf8InOrder)
 {
-    const std::vector<std::u16string> commandLine{u"C:\\Program Files\\ledgerbay.exe", u"--import", u"₹ खाता.json",
-                                                  u"emoji \U0001F600", u""};
-    const std::vector<std::string> expected{"--import", "\xE2\x82\xB9 \xE0\xA4\x96\xE0\xA4\xBE\xE0\xA4\xA4\xE0\xA4\xBE.json",
-                                            "emoji \xF0\x9F\x98\x80", ""};
+    const std::vector<std::u16string> commandLine{u"C:\\Program Files\\ledgerbay.exe", u"--import",
+                                                  u"₹ खाता.json", u"emoji \U0001F600", u""};
+    const std::vector<std::string> expected{
+        "--import", "\xE2\x82\xB9 \xE0\xA4\x96\xE0\xA4\xBE\xE0\xA4\xA4\xE0\xA4\xBE.json",
+        "emoji \xF0\x9F\x98\x80", ""};
     EXPECT_EQ(toModuleArguments(commandLine), expected);
 }
 

@@ -8,8 +8,7 @@
 
 namespace test_support_detail {
 // waitFor alone never returns when the task throws; keep the exception and hand it back instead.
-template<typename T>
-QCoro::Task<std::optional<T>> capture(QCoro::Task<T> task, std::exception_ptr &error)
+template<typename T> QCoro::Task<std::optional<T>> capture(QCoro::Task<T> task, std::exception_ptr &error)
 {
     try {
         co_return co_await task;
@@ -31,8 +30,7 @@ inline QCoro::Task<bool> captureVoid(QCoro::Task<> task, std::exception_ptr &err
 } // namespace test_support_detail
 
 // Runs a task to completion in a nested event loop and returns its result, rethrowing what it threw.
-template<typename T>
-T runTask(QCoro::Task<T> task)
+template<typename T> T runTask(QCoro::Task<T> task)
 {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {

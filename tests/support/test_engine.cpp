@@ -10,7 +10,8 @@ TestEngine::TestEngine(ModuleEntryFunction entry)
     m_engine->attachView(view);
     // Registered in the host's order, each by its registrar.
     fileSelector.install(m_engine->registrarForPlugin(QStringLiteral("FileSelectorPlugin"))->messenger());
-    credentialStore.install(m_engine->registrarForPlugin(QStringLiteral("CredentialStorePlugin"))->messenger());
+    credentialStore.install(
+        m_engine->registrarForPlugin(QStringLiteral("CredentialStorePlugin"))->messenger());
     printer.install(m_engine->registrarForPlugin(QStringLiteral("PrintingPlugin"))->messenger());
     screenInfo.install(m_engine->registrarForPlugin(QStringLiteral("ScreenInfoPlugin"))->messenger());
     windowManager.install(m_engine->registrarForPlugin(QStringLiteral("WindowManagerPlugin"))->messenger());

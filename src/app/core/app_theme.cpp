@@ -1,28 +1,32 @@
 #include "core/app_theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
 
 namespace {
 QString g_iconFamily;
+QString g_assetsPath;
 bool g_fontsLoaded = false;
 } // namespace
 
 const QStringList &AppTheme::fontFamilies()
 {
-    static const QStringList families = {
-        QStringLiteral("Inter"),     QStringLiteral("Nirmala UI"), QStringLiteral("Latha"),
-        QStringLiteral("Vijaya"),    QStringLiteral("Segoe UI"),   QStringLiteral("Arial"),
-        QStringLiteral("sans-serif"), QStringLiteral("DejaVu Sans")};
+    static const QStringList families = {QStringLiteral("Inter"),      QStringLiteral("Nirmala UI"),
+                                         QStringLiteral("Latha"),      QStringLiteral("Vijaya"),
+                                         QStringLiteral("Segoe UI"),   QStringLiteral("Arial"),
+                                         QStringLiteral("sans-serif"), QStringLiteral("DejaVu Sans")};
     return families;
 }
 
 void AppTheme::loadFonts(const QString &assetsPath)
 {
+    g_assetsPath = assetsPath;
     if (g_fontsLoaded)
         return;
     const QDir fonts(QDir(assetsPath).filePath(QStringLiteral("assets/fonts")));
-    for (const QString &name : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
+    for (const QString &name :
+         fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
         const int id = QFontDatabase::addApplicationFont(fonts.filePath(name));
         if (id >= 0 && name.startsWith(QLatin1String("MaterialIcons"))) {
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -31,6 +35,14 @@ void AppTheme::loadFonts(const QString &assetsPath)
         }
     }
     g_fontsLoaded = true;
+}
+
+QString AppTheme::assetFile(const QString &relativePath)
+{
+    const QString root = g_assetsPath.isEmpty()
+                             ? QCoreApplication::applicationDirPath() + QStringLiteral("/data/bundle")
+                             : g_assetsPath;
+    return QDir(root).filePath(relativePath);
 }
 
 QString AppTheme::iconFontFamily()
@@ -60,9 +72,11 @@ AppTheme::Theme AppTheme::lightTheme()
     theme.font.setPointSizeF(10);
     theme.font.setStyleStrategy(QFont::PreferAntialias);
 
+    // %1 primary, %2 surface, %3 secondary, %4 error, %5 border, %6 text, %7 muted text, %8 background,
+    // %9 primary tint, %10 error tint, %11 error text on its tint
     const QString sheet = QStringLiteral(R"(
 QWidget#Surface, QFrame[card="true"] {
-    background: %2; border: 1px solid %5; border-radius: 14px;
+    background: %2; border: 1px solid %5; border-radius: 16px;
 }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit {
     background: %2; border: 1px solid %5; border-radius: 10px; padding: 8px 12px; color: %6;
@@ -72,14 +86,17 @@ QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBo
 QDoubleSpinBox:focus, QDateEdit:focus { border: 2px solid %1; padding: 7px 11px; }
 QLineEdit[error="true"] { border: 2px solid %4; padding: 7px 11px; }
 QPushButton {
-    background: %1; color: white; border: none; border-radius: 10px; padding: 10px 18px; font-weight: 600;
+    background: %1; color: white; border: 1px solid %1; border-radius: 10px; padding: 9px 18px;
+    font-weight: 600;
 }
-QPushButton:hover { background: %3; }
-QPushButton:disabled { background: #C9BFF0; color: #F4F1FF; }
-QPushButton[flat="true"] { background: transparent; color: %1; }
-QPushButton[flat="true"]:hover { background: #F1ECFF; }
+QPushButton:hover { background: %3; border-color: %3; }
+QPushButton:pressed { background: #3D1DA8; border-color: #3D1DA8; }
+QPushButton:focus { border: 1px solid %3; }
+QPushButton:disabled { background: #C9BFF0; border-color: #C9BFF0; color: #F4F1FF; }
+QPushButton[flat="true"] { background: transparent; border-color: transparent; color: %1; }
+QPushButton[flat="true"]:hover { background: %9; border-color: %9; }
 QPushButton[secondary="true"] { background: %2; color: %1; border: 1px solid %5; }
-QPushButton[secondary="true"]:hover { background: #F6F3FF; }
+QPushButton[secondary="true"]:hover { background: %9; }
 QDialog { background: %2; }
 QToolTip { background: %6; color: white; border: none; padding: 6px 8px; border-radius: 6px; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
@@ -87,9 +104,19 @@ QScrollBar::handle:vertical { background: #D6D2E6; border-radius: 4px; min-heigh
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 QLabel[muted="true"] { color: %7; }
 QLabel[error="true"] { color: %4; }
+QLabel[role="display"] { font-size: 26px; font-weight: 700; color: %6; }
+QLabel[role="title"] { font-size: 20px; font-weight: 700; color: %6; }
+QLabel[role="caption"] { font-size: 12px; font-weight: 600; color: %7; }
+QLabel[role="field"] {
+    background: %8; border: 1px solid %5; border-radius: 8px; padding: 9px 12px; color: %6;
+}
+QLabel[role="errorNotice"] {
+    background: %10; border: 1px solid #F7CCD3; border-radius: 8px; padding: 9px 12px; color: %11;
+}
 )")
                               .arg(primary().name(), surface().name(), secondary().name(), error().name(),
-                                   border().name(), text().name(), mutedText().name());
+                                   border().name(), text().name(), mutedText().name(), background().name(),
+                                   primarySoft().name(), errorSoft().name(), color(kErrorStrong).name());
     theme.styleSheet = sheet;
     return theme;
 }

@@ -86,6 +86,7 @@ void DatabaseHelper::_initDB()
         if (upgrading)
             connection->execute(foreignKeys);
     }
+    DatabaseMigrations::ensureLedgerIndexes(executor);
     m_connection = std::move(connection);
 }
 

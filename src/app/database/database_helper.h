@@ -3,7 +3,12 @@
 #include "database/executor.h"
 #include "database/sqlite_connection.h"
 #include "models/customer_model.h"
+#include "models/payment_model.h"
 #include "models/product_model.h"
+#include "models/purchase_item_model.h"
+#include "models/purchase_model.h"
+#include "models/sale_item_model.h"
+#include "models/sale_model.h"
 #include "models/vendor_model.h"
 
 #include <QString>
@@ -68,6 +73,33 @@ public:
     std::vector<std::int64_t> getVendorProductIds(std::int64_t vendorId);
     std::vector<ProductModel> getVendorAssignedProducts(std::int64_t vendorId);
     Rows getVendorProductsSupplied(std::int64_t vendorId);
+
+    // Purchases and stock. A failed step rolls the whole bill back: StoreError or LedgerError.
+    void savePurchaseTransaction(const PurchaseModel &purchase, const std::vector<PurchaseItemModel> &items);
+    std::vector<PurchaseModel> getPurchases();
+    std::vector<PurchaseModel> getPurchasesByVendor(std::int64_t vendorId);
+    std::vector<PurchaseItemModel> getPurchaseItemsByPurchaseId(std::int64_t purchaseId);
+
+    // Sales, consuming stock batches oldest first.
+    void saveSaleTransaction(const SaleModel &sale, const std::vector<SaleItemModel> &items);
+    double getAvailableStockQuantity(std::int64_t productId);
+    Rows getStockDetails();
+    std::vector<SaleModel> getSales();
+    std::vector<SaleModel> getSalesByCustomer(std::int64_t customerId);
+    std::vector<SaleItemModel> getSaleItemsBySaleId(std::int64_t saleId);
+
+    // Corrections of recorded lines.
+    void updateSaleItemTransaction(std::int64_t saleItemId, double unitQty, double kgPerUnit, double sellingRate);
+    void updatePurchaseItemTransaction(std::int64_t purchaseItemId, double unitQty, double kgPerUnit,
+                                       double purchaseRate);
+
+    // Payments.
+    std::vector<PaymentModel> getPaymentsByReference(const QString &referenceType, std::int64_t referenceId);
+    Rows getPaymentsByCustomerId(std::int64_t customerId);
+    Rows getPaymentsByVendorId(std::int64_t vendorId);
+    Rows getBuyerProductsBought(std::int64_t customerId);
+
+    double _getCurrentStock(std::int64_t productId, Executor &executor);
 
 private:
     DatabaseHelper() = default;

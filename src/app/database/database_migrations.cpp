@@ -215,6 +215,24 @@ void DatabaseMigrations::createV1(Executor &db)
     _seedInitialData(db);
 }
 
+void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
+{
+    // Exhausted batches stay active for ever, so over years most batches of a product hold nothing.
+    // These partial indexes list only the batches that still count, keeping a sale's FIFO walk and a
+    // stock total proportional to the stock on hand instead of to the history:
+    // - the FIFO walk (product_id = ? AND remaining_quantity > 0 AND is_active = 1
+    //   ORDER BY purchase_date, id) reads idx_stock_batches_fifo in order;
+    // - the stock total sums remaining_quantity over the active batches; batches at exactly zero add
+    //   nothing, so it reads idx_stock_batches_stock, which keeps the batches in id order (as a full scan
+    //   would) and covers the sum.
+    if (db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'stock_batches'")).empty())
+        return; // a store of a later version that we open as it is
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_fifo ON stock_batches "
+                              "(product_id, purchase_date, id) WHERE remaining_quantity > 0 AND is_active = 1"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_stock ON stock_batches "
+                              "(product_id, id, remaining_quantity, is_active) WHERE is_active = 1 AND remaining_quantity <> 0"));
+}
+
 void DatabaseMigrations::_createIndexes(Executor &db)
 {
     for (const IndexDef &index : kIndexes)

@@ -13,6 +13,8 @@ public:
 
     static void createV1(Executor &db);
     static void upgrade(Executor &db, int oldVersion);
+    // Indexes the ledger's hot queries need, made on every opening when missing (see the definition).
+    static void ensureLedgerIndexes(Executor &db);
 
     // CREATE TABLE statement of a table in its current form.
     static QString tableDefinition(const QString &table, bool ifNotExists = false);

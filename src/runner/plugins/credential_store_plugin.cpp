@@ -20,11 +20,9 @@ struct JobDeleter
 {
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
 };
-template<typename Job>
-using JobPtr = std::unique_ptr<Job, JobDeleter>;
+template<typename Job> using JobPtr = std::unique_ptr<Job, JobDeleter>;
 
-template<typename Job>
-JobPtr<Job> makeJob(const QString &key)
+template<typename Job> JobPtr<Job> makeJob(const QString &key)
 {
     JobPtr<Job> job(new Job(kServiceName));
     job->setAutoDelete(false);
@@ -46,7 +44,8 @@ QCoro::Task<> runJob(QKeychain::Job *job)
 
 QCoro::Task<QVariant> handle(QString method, QVariantMap arguments)
 {
-    if (method != QLatin1String("read") && method != QLatin1String("write") && method != QLatin1String("delete"))
+    if (method != QLatin1String("read") && method != QLatin1String("write") &&
+        method != QLatin1String("delete"))
         throw engine::PlatformError(QStringLiteral("unimplemented"),
                                     QStringLiteral("Unknown credential store method %1").arg(method));
     const QString key = arguments.value(QStringLiteral("key")).toString();

@@ -9,8 +9,7 @@
 namespace runner::plugins {
 
 // A dialog owned by one message: deleted once the message is answered, unless its window took it first.
-template<typename Dialog>
-class DialogPtr final
+template<typename Dialog> class DialogPtr final
 {
 public:
     explicit DialogPtr(Dialog *dialog)

@@ -40,11 +40,13 @@ void drawPages(const Poppler::Document &pdf, QPrinter &printer)
 {
     QPainter painter;
     if (!painter.begin(&printer))
-        throw engine::PlatformError(QStringLiteral("print-failed"), QStringLiteral("The printer could not be started"));
+        throw engine::PlatformError(QStringLiteral("print-failed"),
+                                    QStringLiteral("The printer could not be started"));
     const double dpi = std::clamp(printer.resolution(), 72, kMaxRenderDpi);
     for (int i = 0; i < pdf.numPages(); ++i) {
         if (i > 0 && !printer.newPage())
-            throw engine::PlatformError(QStringLiteral("print-failed"), QStringLiteral("The printer refused a new page"));
+            throw engine::PlatformError(QStringLiteral("print-failed"),
+                                        QStringLiteral("The printer refused a new page"));
         const std::unique_ptr<Poppler::Page> page = pdf.page(i);
         const QImage image = page ? page->renderToImage(dpi, dpi) : QImage();
         if (image.isNull())
@@ -109,9 +111,11 @@ void registerPrintingPlugin(engine::PluginRegistrar *registrar)
             const QVariantMap map = arguments.toMap();
             const QByteArray document = map.value(QStringLiteral("document")).toByteArray();
             if (method == QLatin1String("printPdf"))
-                co_return co_await printPdf(parent, document, map.value(QStringLiteral("jobName")).toString());
+                co_return co_await printPdf(parent, document,
+                                            map.value(QStringLiteral("jobName")).toString());
             if (method == QLatin1String("shareOrSave"))
-                co_return co_await shareOrSave(parent, document, map.value(QStringLiteral("fileName")).toString());
+                co_return co_await shareOrSave(parent, document,
+                                               map.value(QStringLiteral("fileName")).toString());
             throw engine::PlatformError(QStringLiteral("unimplemented"),
                                         QStringLiteral("Unknown printing method %1").arg(method));
         });

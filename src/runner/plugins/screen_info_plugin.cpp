@@ -24,7 +24,8 @@ void registerScreenInfoPlugin(engine::PluginRegistrar *registrar)
             if (!screen)
                 screen = QGuiApplication::primaryScreen();
             if (!screen)
-                throw engine::PlatformError(QStringLiteral("no-screen"), QStringLiteral("No screen is attached"));
+                throw engine::PlatformError(QStringLiteral("no-screen"),
+                                            QStringLiteral("No screen is attached"));
             const QRect available = screen->availableGeometry();
             co_return QVariantMap{
                 {QStringLiteral("width"), screen->size().width()},

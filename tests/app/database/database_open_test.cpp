@@ -63,12 +63,21 @@ Shape shapeOfStore()
         cols.sort();
         shape.columns[name] = cols;
     }
-    const QString seedColumns = QStringLiteral("id, name, description");
     shape.roles = db.rawQuery(QStringLiteral("SELECT id, name, description FROM roles ORDER BY id"));
     shape.users = db.rawQuery(
         QStringLiteral("SELECT id, username, password_hash, full_name, role_id, is_active FROM users ORDER BY id"));
     shape.customers = db.rawQuery(QStringLiteral("SELECT id, name, phone, notes, is_active FROM customers ORDER BY id"));
     return shape;
+}
+
+Row saleItem(std::int64_t saleId)
+{
+    return {{QStringLiteral("sale_id"), saleId},          {QStringLiteral("product_id"), std::int64_t{1}},
+            {QStringLiteral("quantity"), 1.0},            {QStringLiteral("unit"), QStringLiteral("kg")},
+            {QStringLiteral("selling_rate"), 60.0},       {QStringLiteral("discount"), 0.0},
+            {QStringLiteral("tax"), 0.0},                 {QStringLiteral("total_amount"), 60.0},
+            {QStringLiteral("total_cost"), 50.0},         {QStringLiteral("profit"), 10.0},
+            {QStringLiteral("created_at"), QStringLiteral("t")}};
 }
 
 class DatabaseOpenTest : public TempStoreTest
@@ -97,7 +106,8 @@ TEST_F(DatabaseOpenTest, FirstStartCreatesTheFullSchemaWithSeedRows)
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")), 13);
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")), 18);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'")), 29);
+    // The indexes of the schema and the two the ledger adds on every opening.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'")), 31);
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM roles")), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM users")), 1);
@@ -289,14 +299,7 @@ TEST_F(DatabaseOpenTest, EveryOlderVersionUpgradesToTheSameSchemaAndSeedRows)
         EXPECT_TRUE(db.rawQuery(QStringLiteral("PRAGMA foreign_key_check")).empty());
 
         // New history can be written against the upgraded tables.
-        const std::int64_t item = db.insert(QStringLiteral("sale_items"),
-                                            {{QStringLiteral("sale_id"), std::int64_t{1}},
-                                             {QStringLiteral("product_id"), std::int64_t{1}},
-                                             {QStringLiteral("quantity"), 1.0}, {QStringLiteral("unit"), QStringLiteral("kg")},
-                                             {QStringLiteral("selling_rate"), 60.0}, {QStringLiteral("discount"), 0.0},
-                                             {QStringLiteral("tax"), 0.0}, {QStringLiteral("total_amount"), 60.0},
-                                             {QStringLiteral("total_cost"), 50.0}, {QStringLiteral("profit"), 10.0},
-                                             {QStringLiteral("created_at"), QStringLiteral("t")}});
+        const std::int64_t item = db.insert(QStringLiteral("sale_items"), saleItem(1));
         db.insert(QStringLiteral("fifo_batch_consumption"),
                   {{QStringLiteral("sale_id"), std::int64_t{1}}, {QStringLiteral("sale_item_id"), item},
                    {QStringLiteral("batch_id"), std::int64_t{1}}, {QStringLiteral("quantity_consumed"), 1.0},
@@ -305,23 +308,16 @@ TEST_F(DatabaseOpenTest, EveryOlderVersionUpgradesToTheSameSchemaAndSeedRows)
         db.insert(QStringLiteral("vendor_products"), {{QStringLiteral("vendor_id"), std::int64_t{1}},
                                                       {QStringLiteral("product_id"), std::int64_t{1}},
                                                       {QStringLiteral("created_at"), QStringLiteral("t")}});
-        if (version > 2) // enforcement is on again after the upgrade
-            EXPECT_THROW(db.insert(QStringLiteral("sale_items"), {{QStringLiteral("sale_id"), std::int64_t{99}},
-                                                                  {QStringLiteral("product_id"), std::int64_t{1}},
-                                                                  {QStringLiteral("quantity"), 1.0},
-                                                                  {QStringLiteral("unit"), QStringLiteral("kg")},
-                                                                  {QStringLiteral("selling_rate"), 1.0},
-                                                                  {QStringLiteral("discount"), 0.0},
-                                                                  {QStringLiteral("tax"), 0.0},
-                                                                  {QStringLiteral("total_amount"), 1.0},
-                                                                  {QStringLiteral("total_cost"), 1.0},
-                                                                  {QStringLiteral("profit"), 0.0},
-                                                                  {QStringLiteral("created_at"), QStringLiteral("t")}}),
-                         StoreError);
+        if (version > 2) { // enforcement is on again after the upgrade
+            EXPECT_THROW(db.insert(QStringLiteral("sale_items"), saleItem(99)), StoreError);
+        }
 
         // Upgraded stock movements require their reference and carry the renamed indexes.
-        if (version < 7)
-            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'idx_stock_movements_%_new'")), 3);
+        if (version < 7) {
+            EXPECT_EQ(scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'idx_stock_movements_%_new'")),
+                      3);
+        }
     }
 }
 

@@ -22,8 +22,9 @@ TEST_F(FileSelectorPlugin, OpenFileOffersTheGivenTypesAndAnswersTheChosenFile)
     const QString file = m_dir.filePath(QStringLiteral("backup.json"));
     QFile(file).open(QIODevice::WriteOnly);
 
-    auto answer = ask(QStringLiteral("openFile"), {{QStringLiteral("label"), QStringLiteral("JSON Files")},
-                                                   {QStringLiteral("extensions"), QStringList{QStringLiteral("json")}}});
+    auto answer = ask(QStringLiteral("openFile"),
+                      {{QStringLiteral("label"), QStringLiteral("JSON Files")},
+                       {QStringLiteral("extensions"), QStringList{QStringLiteral("json")}}});
     QFileDialog *dialog = openDialog<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("JSON Files (*.json)")});
@@ -35,9 +36,10 @@ TEST_F(FileSelectorPlugin, OpenFileOffersTheGivenTypesAndAnswersTheChosenFile)
 
 TEST_F(FileSelectorPlugin, SaveFileSuggestsTheName)
 {
-    auto answer = ask(QStringLiteral("saveFile"), {{QStringLiteral("suggestedName"), QStringLiteral("Sale_INV-7.pdf")},
-                                                   {QStringLiteral("label"), QStringLiteral("PDF")},
-                                                   {QStringLiteral("extensions"), QStringList{QStringLiteral("pdf")}}});
+    auto answer =
+        ask(QStringLiteral("saveFile"), {{QStringLiteral("suggestedName"), QStringLiteral("Sale_INV-7.pdf")},
+                                         {QStringLiteral("label"), QStringLiteral("PDF")},
+                                         {QStringLiteral("extensions"), QStringList{QStringLiteral("pdf")}}});
     QFileDialog *dialog = openDialog<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -63,7 +65,8 @@ TEST_F(FileSelectorPlugin, PickFolderAnswersTheFolder)
 
 TEST_F(FileSelectorPlugin, ACancelledDialogAnswersNull)
 {
-    for (const QString &method : {QStringLiteral("openFile"), QStringLiteral("saveFile"), QStringLiteral("pickFolder")}) {
+    for (const QString &method :
+         {QStringLiteral("openFile"), QStringLiteral("saveFile"), QStringLiteral("pickFolder")}) {
         SCOPED_TRACE(method.toStdString());
         auto answer = ask(method, {});
         QFileDialog *dialog = openDialog<QFileDialog>();

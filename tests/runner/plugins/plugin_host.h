@@ -42,8 +42,7 @@ protected:
     }
 
     // The one dialog of this type the window has open.
-    template<typename Dialog>
-    Dialog *openDialog()
+    template<typename Dialog> Dialog *openDialog()
     {
         for (Dialog *dialog : m_window.findChildren<Dialog *>())
             if (dialog->isVisible())

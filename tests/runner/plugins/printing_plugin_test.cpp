@@ -30,7 +30,8 @@ QByteArray twoPagePdf()
     const QRect page = painter.viewport();
     painter.fillRect(QRect(0, 0, page.width() / 4, page.height() / 4), Qt::black);
     writer.newPage();
-    painter.fillRect(QRect(page.width() * 3 / 4, page.height() * 3 / 4, page.width() / 4, page.height() / 4), Qt::black);
+    painter.fillRect(QRect(page.width() * 3 / 4, page.height() * 3 / 4, page.width() / 4, page.height() / 4),
+                     Qt::black);
     painter.end();
     return buffer.data();
 }
@@ -73,7 +74,8 @@ TEST_F(PrintingPlugin, ABrokenDocumentFailsBeforeAnyDialog)
 {
     for (const QByteArray &bytes : {QByteArray(), QByteArray("not a pdf"), twoPagePdf().left(200)}) {
         EXPECT_EQ(errorCodeOf(send(engine::channels::kPrinting, QStringLiteral("printPdf"),
-                                   {{QStringLiteral("document"), bytes}, {QStringLiteral("jobName"), QStringLiteral("x")}})),
+                                   {{QStringLiteral("document"), bytes},
+                                    {QStringLiteral("jobName"), QStringLiteral("x")}})),
                   QStringLiteral("invalid-document"));
         EXPECT_EQ(openDialog<QPrintDialog>(), nullptr);
     }
@@ -82,7 +84,8 @@ TEST_F(PrintingPlugin, ABrokenDocumentFailsBeforeAnyDialog)
 TEST_F(PrintingPlugin, CancellingThePrintDialogAnswersFalse)
 {
     auto answer = send(engine::channels::kPrinting, QStringLiteral("printPdf"),
-                       {{QStringLiteral("document"), twoPagePdf()}, {QStringLiteral("jobName"), QStringLiteral("Sale Bill INV-7")}});
+                       {{QStringLiteral("document"), twoPagePdf()},
+                        {QStringLiteral("jobName"), QStringLiteral("Sale Bill INV-7")}});
     QPrintDialog *dialog = openDialog<QPrintDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->printer()->docName(), QStringLiteral("Sale Bill INV-7"));
@@ -96,7 +99,8 @@ TEST_F(PrintingPlugin, ShareOrSaveWritesTheBytesWhereTheUserChose)
     QTemporaryDir dir;
     const QByteArray document = twoPagePdf();
     auto answer = send(engine::channels::kPrinting, QStringLiteral("shareOrSave"),
-                       {{QStringLiteral("document"), document}, {QStringLiteral("fileName"), QStringLiteral("Purchase_P-12.pdf")}});
+                       {{QStringLiteral("document"), document},
+                        {QStringLiteral("fileName"), QStringLiteral("Purchase_P-12.pdf")}});
     QFileDialog *dialog = openDialog<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(QStringLiteral("/Purchase_P-12.pdf")));
@@ -111,8 +115,9 @@ TEST_F(PrintingPlugin, ShareOrSaveWritesTheBytesWhereTheUserChose)
 
 TEST_F(PrintingPlugin, DecliningTheSaveAnswersFalse)
 {
-    auto answer = send(engine::channels::kPrinting, QStringLiteral("shareOrSave"),
-                       {{QStringLiteral("document"), twoPagePdf()}, {QStringLiteral("fileName"), QStringLiteral("a.pdf")}});
+    auto answer = send(
+        engine::channels::kPrinting, QStringLiteral("shareOrSave"),
+        {{QStringLiteral("document"), twoPagePdf()}, {QStringLiteral("fileName"), QStringLiteral("a.pdf")}});
     QFileDialog *dialog = openDialog<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
     dialog->reject();

@@ -17,15 +17,16 @@ QCoro::Task<std::optional<QString>> choose(QString method, QVariantMap arguments
 }
 } // namespace
 
-QCoro::Task<std::optional<QString>> FileSelectorService::openFile(const QString &label, const QStringList &extensions,
-                                                                  const QString &title)
+QCoro::Task<std::optional<QString>>
+FileSelectorService::openFile(const QString &label, const QStringList &extensions, const QString &title)
 {
     return choose(QStringLiteral("openFile"), {{QStringLiteral("label"), label},
                                                {QStringLiteral("extensions"), extensions},
                                                {QStringLiteral("title"), title}});
 }
 
-QCoro::Task<std::optional<QString>> FileSelectorService::saveFile(const QString &suggestedName, const QString &label,
+QCoro::Task<std::optional<QString>> FileSelectorService::saveFile(const QString &suggestedName,
+                                                                  const QString &label,
                                                                   const QStringList &extensions)
 {
     return choose(QStringLiteral("saveFile"), {{QStringLiteral("suggestedName"), suggestedName},

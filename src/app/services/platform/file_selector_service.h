@@ -16,8 +16,8 @@ public:
     // Extensions are given without the dot ("json"); label names the group in the dialog ("JSON Files").
     static QCoro::Task<std::optional<QString>> openFile(const QString &label, const QStringList &extensions,
                                                         const QString &title = {});
-    static QCoro::Task<std::optional<QString>> saveFile(const QString &suggestedName, const QString &label = {},
-                                                        const QStringList &extensions = {});
+    static QCoro::Task<std::optional<QString>>
+    saveFile(const QString &suggestedName, const QString &label = {}, const QStringList &extensions = {});
     static QCoro::Task<std::optional<QString>> pickFolder(const QString &title = {});
 };
 

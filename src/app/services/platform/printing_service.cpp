@@ -17,7 +17,8 @@ QCoro::Task<bool> call(QString method, QVariantMap arguments)
 
 QCoro::Task<bool> PrintingService::printPdf(const QByteArray &document, const QString &jobName)
 {
-    return call(QStringLiteral("printPdf"), {{QStringLiteral("document"), document}, {QStringLiteral("jobName"), jobName}});
+    return call(QStringLiteral("printPdf"),
+                {{QStringLiteral("document"), document}, {QStringLiteral("jobName"), jobName}});
 }
 
 QCoro::Task<bool> PrintingService::shareOrSave(const QByteArray &document, const QString &fileName)

@@ -10,7 +10,8 @@ namespace platform {
 QCoro::Task<ScreenInfo> ScreenInfoService::getScreenInfo()
 {
     const QVariantMap answer =
-        (co_await channel(engine::channels::kScreenInfo).invokeMethod(QStringLiteral("getScreenInfo"))).toMap();
+        (co_await channel(engine::channels::kScreenInfo).invokeMethod(QStringLiteral("getScreenInfo")))
+            .toMap();
     const auto value = [&answer](const char *name) { return answer.value(QString::fromLatin1(name)); };
     ScreenInfo info;
     info.logicalSize = QSize(value("width").toInt(), value("height").toInt());

@@ -21,14 +21,22 @@ struct DialogCase
 const std::vector<DialogCase> &dialogCases()
 {
     static const std::vector<DialogCase> cases{
-        {"open a JSON file", [] { return FileSelectorService::openFile(QStringLiteral("JSON Files"), {QStringLiteral("json")}); },
+        {"open a JSON file",
+         [] { return FileSelectorService::openFile(QStringLiteral("JSON Files"), {QStringLiteral("json")}); },
          QStringLiteral("openFile"),
-         {{QStringLiteral("label"), QStringLiteral("JSON Files")}, {QStringLiteral("extensions"), QStringList{QStringLiteral("json")}}}},
+         {{QStringLiteral("label"), QStringLiteral("JSON Files")},
+          {QStringLiteral("extensions"), QStringList{QStringLiteral("json")}}}},
         {"save with a suggested name",
-         [] { return FileSelectorService::saveFile(QStringLiteral("Sale_INV-7.pdf"), QStringLiteral("PDF"), {QStringLiteral("pdf")}); },
+         [] {
+             return FileSelectorService::saveFile(QStringLiteral("Sale_INV-7.pdf"), QStringLiteral("PDF"),
+                                                  {QStringLiteral("pdf")});
+         },
          QStringLiteral("saveFile"),
-         {{QStringLiteral("suggestedName"), QStringLiteral("Sale_INV-7.pdf")}, {QStringLiteral("extensions"), QStringList{QStringLiteral("pdf")}}}},
-        {"pick a folder", [] { return FileSelectorService::pickFolder(QStringLiteral("Export to")); }, QStringLiteral("pickFolder"),
+         {{QStringLiteral("suggestedName"), QStringLiteral("Sale_INV-7.pdf")},
+          {QStringLiteral("extensions"), QStringList{QStringLiteral("pdf")}}}},
+        {"pick a folder",
+         [] { return FileSelectorService::pickFolder(QStringLiteral("Export to")); },
+         QStringLiteral("pickFolder"),
          {{QStringLiteral("title"), QStringLiteral("Export to")}}},
     };
     return cases;

@@ -38,6 +38,8 @@ TEST(PlatformMessenger, WithoutAnEngineEveryMessageFailsWithMissingPlugin)
     }
     // The engine is gone; the module must not reach a dangling messenger.
     EXPECT_EQ(platform::messenger(), nullptr);
-    EXPECT_EQ(errorCodeOf([] { runTask(platform::CredentialStoreService::write(QStringLiteral("k"), QStringLiteral("v"))); }),
+    EXPECT_EQ(errorCodeOf([] {
+                  runTask(platform::CredentialStoreService::write(QStringLiteral("k"), QStringLiteral("v")));
+              }),
               QStringLiteral("missing-plugin"));
 }

@@ -8,7 +8,8 @@ using platform::PrintingService;
 
 namespace {
 // Binary bytes, with a NUL and high bytes, as a PDF has.
-const QByteArray kDocument = QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n\0stream\xFF", 28);
+constexpr char kBytes[] = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n\0stream\xFF";
+const QByteArray kDocument(kBytes, sizeof(kBytes) - 1);
 } // namespace
 
 TEST(PrintingService, PrintHandsOverTheWholeDocumentAndJobName)

@@ -26,7 +26,8 @@ TEST(WindowManagerService, EachCallReachesTheWindow)
     EXPECT_TRUE(window.shown);
     EXPECT_TRUE(window.focused);
     EXPECT_EQ(window.iconPath, QStringLiteral("/opt/app/data/bundle/assets/logo.png"));
-    EXPECT_EQ(window.calls, QStringList({QStringLiteral("setSize"), QStringLiteral("center"), QStringLiteral("setMinimumSize"),
-                                         QStringLiteral("setTitle"), QStringLiteral("waitUntilReadyToShow"),
-                                         QStringLiteral("show"), QStringLiteral("focus"), QStringLiteral("setIcon")}));
+    EXPECT_EQ(window.calls, QStringList({QStringLiteral("setSize"), QStringLiteral("center"),
+                                         QStringLiteral("setMinimumSize"), QStringLiteral("setTitle"),
+                                         QStringLiteral("waitUntilReadyToShow"), QStringLiteral("show"),
+                                         QStringLiteral("focus"), QStringLiteral("setIcon")}));
 }

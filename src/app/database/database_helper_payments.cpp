@@ -1,0 +1,43 @@
+#include "database/database_helper.h"
+
+std::vector<PaymentModel> DatabaseHelper::getPaymentsByReference(const QString &referenceType, std::int64_t referenceId)
+{
+    QueryOptions options;
+    options.where = QStringLiteral("reference_type = ? AND reference_id = ?");
+    options.whereArgs = {referenceType, referenceId};
+    options.orderBy = QStringLiteral("payment_date DESC");
+    std::vector<PaymentModel> result;
+    for (const Row &row : query(QStringLiteral("payments"), options))
+        result.push_back(PaymentModel::fromMap(row));
+    return result;
+}
+
+Rows DatabaseHelper::getPaymentsByCustomerId(std::int64_t customerId)
+{
+    return rawQuery(QStringLiteral("SELECT p.*, s.id AS sale_id, s.total_amount AS total_amount FROM payments p "
+                                   "JOIN sales s ON s.id = p.reference_id "
+                                   "WHERE p.reference_type = 'Sale' AND s.customer_id = ? "
+                                   "ORDER BY p.payment_date DESC, p.id DESC"),
+                    {customerId});
+}
+
+Rows DatabaseHelper::getPaymentsByVendorId(std::int64_t vendorId)
+{
+    return rawQuery(QStringLiteral("SELECT p.*, pu.id AS purchase_id, pu.total_amount AS total_amount FROM payments p "
+                                   "JOIN purchases pu ON pu.id = p.reference_id "
+                                   "WHERE p.reference_type = 'Purchase' AND pu.vendor_id = ? "
+                                   "ORDER BY p.payment_date DESC, p.id DESC"),
+                    {vendorId});
+}
+
+Rows DatabaseHelper::getBuyerProductsBought(std::int64_t customerId)
+{
+    return rawQuery(QStringLiteral("SELECT s.sale_date, p.name AS product_name, si.unit_qty, si.kg_per_unit, "
+                                   "si.quantity, si.unit, si.selling_rate, si.total_amount, si.id AS sale_item_id, "
+                                   "s.id AS sale_id, si.product_id, s.paid_amount, s.balance_amount, "
+                                   "s.payment_status, s.total_amount AS sale_total "
+                                   "FROM sale_items si JOIN sales s ON s.id = si.sale_id "
+                                   "JOIN products p ON p.id = si.product_id "
+                                   "WHERE s.customer_id = ? ORDER BY s.sale_date DESC, s.id DESC"),
+                    {customerId});
+}
