@@ -95,3 +95,12 @@ void PaymentController::_recalculateStatus(const QString &referenceType, std::in
                      {QStringLiteral("payment_status"), status}},
                     QStringLiteral("id = ?"), {referenceId});
 }
+
+std::optional<QString> PaymentController::pendingAmountProblem(double amount, double billTotal, double alreadyPaid)
+{
+    const double pending = billTotal - alreadyPaid;
+    if (amount <= pending + 0.001)
+        return std::nullopt;
+    return QStringLiteral("The pending amount is \u20B9%1. Please enter an amount equal to or lower than that.")
+        .arg(ledger::twoDecimals(pending < 0 ? 0.0 : pending));
+}

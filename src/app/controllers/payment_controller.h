@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // Adds and corrects payments of one bill and re-derives the bill's paid amount, balance and status.
@@ -24,6 +25,10 @@ public:
     bool isBusy() const { return m_busy; }
     const QString &error() const { return m_error; }
     const std::vector<PaymentModel> &payments() const { return m_payments; }
+
+    // The message to show when a new payment is more than is still owed (a thousandth of a rupee is let
+    // through), or nothing when it fits.
+    static std::optional<QString> pendingAmountProblem(double amount, double billTotal, double alreadyPaid);
 
     static void _recalculateStatus(const QString &referenceType, std::int64_t referenceId, Executor &executor,
                                    double billTotal);
