@@ -9,6 +9,7 @@
 #include "models/purchase_model.h"
 #include "models/sale_item_model.h"
 #include "models/sale_model.h"
+#include "models/user_model.h"
 #include "models/vendor_model.h"
 
 #include <QString>
@@ -101,6 +102,32 @@ public:
 
     double _getCurrentStock(std::int64_t productId, Executor &executor);
 
+    // Dashboard. Read-only; bounds are date-time texts compared as text, missing sums read as 0.
+    double getDashboardSales(const QString &start, const QString &end);
+    double getDashboardPurchases(const QString &start, const QString &end);
+    double getDashboardProfit(const QString &start, const QString &end);
+    double getDashboardStockValue();
+    // t_date, p_total, s_total: one row per day with a bill, oldest first.
+    Rows getDashboardChartData(const QString &start, const QString &end);
+    // name, amount: what is still owed to each active seller, largest first.
+    Rows getDashboardSellerPending();
+    // The ten newest bill lines of active products, purchases and sales together.
+    Rows getDashboardRecentTransactions();
+    std::int64_t getLowStockCount();
+    // Sales with a balance whose date is more than 30 days before the store's current date.
+    std::int64_t getDashboardOverdueSalesCount();
+
+    // Users. Each first makes sure the Google sign-in columns exist.
+    UserModel createUser(const UserModel &user);
+    int updateUser(const UserModel &user);
+    std::optional<UserModel> getUserById(std::int64_t id);
+    std::optional<UserModel> getUserByUsername(const QString &username);
+    // Trimmed and lower-cased; matches the e-mail address or the user name without regard to case.
+    std::optional<UserModel> getUserByEmail(const QString &email);
+    std::optional<UserModel> getUserByGoogleId(const QString &googleId);
+    // Adds google_id, email and avatar_url to users when missing; errors are ignored.
+    void _ensureGoogleAuthColumns();
+
 private:
     DatabaseHelper() = default;
 
@@ -108,6 +135,20 @@ private:
     void _discoverLegacyDatabase(const QString &storePath);
     void _ensureVendorProductsTableExists(Executor &executor);
     Executor executorFor(Executor *executor);
+    // Rows of a table read into records.
+    template<typename Model>
+    std::vector<Model> queryModels(const QString &table, const QString &where, const std::vector<Value> &args,
+                                   const QString &orderBy)
+    {
+        QueryOptions options;
+        options.where = where;
+        options.whereArgs = args;
+        options.orderBy = orderBy;
+        std::vector<Model> result;
+        for (const Row &row : query(table, options))
+            result.push_back(Model::fromMap(row));
+        return result;
+    }
 
     // Begins a transaction, or a savepoint inside one already running.
     class TransactionGuard final

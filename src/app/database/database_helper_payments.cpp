@@ -2,14 +2,8 @@
 
 std::vector<PaymentModel> DatabaseHelper::getPaymentsByReference(const QString &referenceType, std::int64_t referenceId)
 {
-    QueryOptions options;
-    options.where = QStringLiteral("reference_type = ? AND reference_id = ?");
-    options.whereArgs = {referenceType, referenceId};
-    options.orderBy = QStringLiteral("payment_date DESC");
-    std::vector<PaymentModel> result;
-    for (const Row &row : query(QStringLiteral("payments"), options))
-        result.push_back(PaymentModel::fromMap(row));
-    return result;
+    return queryModels<PaymentModel>(QStringLiteral("payments"), QStringLiteral("reference_type = ? AND reference_id = ?"),
+                                     {referenceType, referenceId}, QStringLiteral("payment_date DESC"));
 }
 
 Rows DatabaseHelper::getPaymentsByCustomerId(std::int64_t customerId)

@@ -59,18 +59,14 @@ void DatabaseHelper::savePurchaseTransaction(const PurchaseModel &purchase, cons
         const QString now = nowIsoText();
         const std::int64_t purchaseId = tx.insert(QStringLiteral("purchases"), purchase.toMap());
         if (purchase.paidAmount > 0) {
-            PaymentModel payment;
-            payment.referenceType = QStringLiteral("Purchase");
-            payment.referenceId = purchaseId;
-            payment.paymentType = QStringLiteral("Paid");
-            payment.amount = purchase.paidAmount;
-            payment.paymentMethod = purchase.paymentMethod;
-            payment.paymentDate = purchase.purchaseDate;
-            payment.notes = QStringLiteral("Initial payment");
-            payment.createdBy = purchase.createdBy;
-            Row row = payment.toMap();
-            row.set(QStringLiteral("created_at"), now);
-            tx.insert(QStringLiteral("payments"), row);
+            ledger::insertInitialPayment(tx, {.referenceType = QStringLiteral("Purchase"),
+                                              .paymentType = QStringLiteral("Paid"),
+                                              .referenceId = purchaseId,
+                                              .amount = purchase.paidAmount,
+                                              .paymentMethod = purchase.paymentMethod,
+                                              .paymentDate = purchase.purchaseDate,
+                                              .createdBy = purchase.createdBy,
+                                              .createdAt = now});
         }
         const QString purchaseDate = toIsoText(purchase.purchaseDate);
         for (const PurchaseItemModel &item : items) {
@@ -109,33 +105,17 @@ void DatabaseHelper::savePurchaseTransaction(const PurchaseModel &purchase, cons
 
 std::vector<PurchaseModel> DatabaseHelper::getPurchases()
 {
-    QueryOptions options;
-    options.orderBy = QStringLiteral("purchase_date DESC, created_at DESC");
-    std::vector<PurchaseModel> result;
-    for (const Row &row : query(QStringLiteral("purchases"), options))
-        result.push_back(PurchaseModel::fromMap(row));
-    return result;
+    return queryModels<PurchaseModel>(QStringLiteral("purchases"), {}, {}, QStringLiteral("purchase_date DESC, created_at DESC"));
 }
 
 std::vector<PurchaseModel> DatabaseHelper::getPurchasesByVendor(std::int64_t vendorId)
 {
-    QueryOptions options;
-    options.where = QStringLiteral("vendor_id = ?");
-    options.whereArgs = {vendorId};
-    options.orderBy = QStringLiteral("purchase_date DESC");
-    std::vector<PurchaseModel> result;
-    for (const Row &row : query(QStringLiteral("purchases"), options))
-        result.push_back(PurchaseModel::fromMap(row));
-    return result;
+    return queryModels<PurchaseModel>(QStringLiteral("purchases"), QStringLiteral("vendor_id = ?"), {vendorId},
+                                      QStringLiteral("purchase_date DESC"));
 }
 
 std::vector<PurchaseItemModel> DatabaseHelper::getPurchaseItemsByPurchaseId(std::int64_t purchaseId)
 {
-    QueryOptions options;
-    options.where = QStringLiteral("purchase_id = ?");
-    options.whereArgs = {purchaseId};
-    std::vector<PurchaseItemModel> result;
-    for (const Row &row : query(QStringLiteral("purchase_items"), options))
-        result.push_back(PurchaseItemModel::fromMap(row));
-    return result;
+    return queryModels<PurchaseItemModel>(QStringLiteral("purchase_items"), QStringLiteral("purchase_id = ?"),
+                                          {purchaseId}, {});
 }

@@ -52,18 +52,14 @@ void DatabaseHelper::saveSaleTransaction(const SaleModel &sale, const std::vecto
         const QString now = nowIsoText();
         const std::int64_t saleId = tx.insert(QStringLiteral("sales"), sale.toMap());
         if (sale.paidAmount > 0) {
-            PaymentModel payment;
-            payment.referenceType = QStringLiteral("Sale");
-            payment.referenceId = saleId;
-            payment.paymentType = QStringLiteral("Received");
-            payment.amount = sale.paidAmount;
-            payment.paymentMethod = sale.paymentMethod;
-            payment.paymentDate = sale.saleDate;
-            payment.notes = QStringLiteral("Initial payment");
-            payment.createdBy = sale.createdBy;
-            Row row = payment.toMap();
-            row.set(QStringLiteral("created_at"), now);
-            tx.insert(QStringLiteral("payments"), row);
+            ledger::insertInitialPayment(tx, {.referenceType = QStringLiteral("Sale"),
+                                              .paymentType = QStringLiteral("Received"),
+                                              .referenceId = saleId,
+                                              .amount = sale.paidAmount,
+                                              .paymentMethod = sale.paymentMethod,
+                                              .paymentDate = sale.saleDate,
+                                              .createdBy = sale.createdBy,
+                                              .createdAt = now});
         }
 
         SqliteConnection &connection = tx.connection();
@@ -139,33 +135,16 @@ Rows DatabaseHelper::getStockDetails()
 
 std::vector<SaleModel> DatabaseHelper::getSales()
 {
-    QueryOptions options;
-    options.orderBy = QStringLiteral("sale_date DESC, created_at DESC");
-    std::vector<SaleModel> result;
-    for (const Row &row : query(QStringLiteral("sales"), options))
-        result.push_back(SaleModel::fromMap(row));
-    return result;
+    return queryModels<SaleModel>(QStringLiteral("sales"), {}, {}, QStringLiteral("sale_date DESC, created_at DESC"));
 }
 
 std::vector<SaleModel> DatabaseHelper::getSalesByCustomer(std::int64_t customerId)
 {
-    QueryOptions options;
-    options.where = QStringLiteral("customer_id = ?");
-    options.whereArgs = {customerId};
-    options.orderBy = QStringLiteral("sale_date DESC");
-    std::vector<SaleModel> result;
-    for (const Row &row : query(QStringLiteral("sales"), options))
-        result.push_back(SaleModel::fromMap(row));
-    return result;
+    return queryModels<SaleModel>(QStringLiteral("sales"), QStringLiteral("customer_id = ?"), {customerId},
+                                  QStringLiteral("sale_date DESC"));
 }
 
 std::vector<SaleItemModel> DatabaseHelper::getSaleItemsBySaleId(std::int64_t saleId)
 {
-    QueryOptions options;
-    options.where = QStringLiteral("sale_id = ?");
-    options.whereArgs = {saleId};
-    std::vector<SaleItemModel> result;
-    for (const Row &row : query(QStringLiteral("sale_items"), options))
-        result.push_back(SaleItemModel::fromMap(row));
-    return result;
+    return queryModels<SaleItemModel>(QStringLiteral("sale_items"), QStringLiteral("sale_id = ?"), {saleId}, {});
 }

@@ -2,6 +2,7 @@
 
 #include "database/ledger_error.h"
 #include "database/sqlite_connection.h"
+#include "models/payment_model.h"
 
 #include <cmath>
 
@@ -81,6 +82,22 @@ void insertMovement(Executor &executor, const Movement &m)
     stmt.bindAll({m.productId, optionalValue(m.batchId), m.movementType, m.quantity, m.previousQuantity,
                   m.newQuantity, m.referenceType, m.referenceId, m.createdBy, m.createdAt});
     stmt.step();
+}
+
+void insertInitialPayment(Executor &executor, const InitialPayment &p)
+{
+    PaymentModel payment;
+    payment.referenceType = p.referenceType;
+    payment.referenceId = p.referenceId;
+    payment.paymentType = p.paymentType;
+    payment.amount = p.amount;
+    payment.paymentMethod = p.paymentMethod;
+    payment.paymentDate = p.paymentDate;
+    payment.notes = QStringLiteral("Initial payment");
+    payment.createdBy = p.createdBy;
+    Row row = payment.toMap();
+    row.set(QStringLiteral("created_at"), p.createdAt);
+    executor.insert(QStringLiteral("payments"), row);
 }
 
 QString paymentStatus(double balance, double paid)

@@ -2,6 +2,7 @@
 
 #include "database/executor.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -46,6 +47,20 @@ struct Movement
     QString createdAt;
 };
 void insertMovement(Executor &executor, const Movement &movement);
+
+// The payment made when a bill is saved: "Purchase"/"Paid" or "Sale"/"Received", noted "Initial payment".
+struct InitialPayment
+{
+    QString referenceType;
+    QString paymentType;
+    std::int64_t referenceId = 0;
+    double amount = 0.0;
+    QString paymentMethod;
+    QDateTime paymentDate;
+    std::int64_t createdBy = 1;
+    QString createdAt;
+};
+void insertInitialPayment(Executor &executor, const InitialPayment &payment);
 
 // "Paid" when nothing is left, "Partial" when something is left and something was paid, else "Unpaid".
 QString paymentStatus(double balance, double paid);

@@ -106,8 +106,10 @@ TEST_F(DatabaseOpenTest, FirstStartCreatesTheFullSchemaWithSeedRows)
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")), 13);
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")), 18);
-    // The indexes of the schema and the two the ledger adds on every opening.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'")), 31);
+    // The plain indexes of the schema; the partial ones are added on every opening for the hot queries.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' "
+                                    "AND sql NOT LIKE '% WHERE %'")),
+              29);
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM roles")), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM users")), 1);
