@@ -7,6 +7,8 @@
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "l10n/locale_controller.h"
+#include "services/auth_service.h"
+#include "services/connectivity_service.h"
 #include "services/platform/platform_messenger.h"
 #include "services/platform/window_manager_service.h"
 
@@ -50,7 +52,13 @@ QCoro::Task<> appMain(engine::Engine *engine)
     // Not awaited: the window shows itself once the first frame is ready.
     showWhenReady(QDir(assets).filePath(QStringLiteral("assets/logo.png")));
 
+    co_await AuthService::instance().init();
+
     LocaleController::instance().init();
+
+    // Not awaited: without a network the probes take up to their time limits, and the window shows
+    // "Checking..." meanwhile instead of staying empty.
+    ConnectivityService::instance().init();
 
     AppTheme::loadFonts(assets);
     const AppTheme::Theme theme = AppTheme::lightTheme();

@@ -30,6 +30,18 @@ public:
     static constexpr QRgb kMutedText = 0xFF6B6880;
     static constexpr QRgb kSuccess = 0xFF1F9D6B;
     static constexpr QRgb kWarning = 0xFFE8A317;
+    static constexpr QRgb kSuccessSoft = 0xFFE6F6EE;  // tint behind success text and chips
+    static constexpr QRgb kWarningSoft = 0xFFFFF4DC;  // tint behind warning icons
+    static constexpr QRgb kInfo = 0xFF3B82F6;         // neutral accent (charts, info icons)
+    static constexpr QRgb kHover = 0xFFF7F5FF;        // lighter highlight under the pointer
+    static constexpr QRgb kPrimaryBorder = 0xFFD8CCFD; // thin accent border of selected items
+    static constexpr QRgb kBrandDark = 0xFF241458;    // deep violet of brand panels
+    static constexpr QRgb kScrim = 0x73140F2A;        // dimming behind modal dialogs
+    static constexpr QRgb kFaintText = 0xFF9C98B3;    // section titles and hints
+    static constexpr QRgb kBrandAccent = 0xFFC9B8FF;  // lavender text and icons on brand panels
+    static constexpr QRgb kPrimaryMuted = 0xFF9C7CF7; // a primary button while it waits
+    static constexpr QRgb kBorderStrong = 0xFFDAD7E5; // outline of white buttons
+    static constexpr QRgb kSurfaceTint = 0xFFFAF9FE;  // fields at rest, table headings
 
     static QColor color(QRgb rgb) { return QColor::fromRgba(rgb); }
     static QColor primary() { return color(kPrimary); }
@@ -42,6 +54,21 @@ public:
     static QColor errorSoft() { return color(kErrorSoft); }
     static QColor text() { return color(kText); }
     static QColor mutedText() { return color(kMutedText); }
+    static QColor success() { return color(kSuccess); }
+    static QColor successSoft() { return color(kSuccessSoft); }
+    static QColor warning() { return color(kWarning); }
+    static QColor warningSoft() { return color(kWarningSoft); }
+    static QColor errorStrong() { return color(kErrorStrong); }
+    static QColor info() { return color(kInfo); }
+    static QColor hover() { return color(kHover); }
+    static QColor primaryBorder() { return color(kPrimaryBorder); }
+    static QColor brandDark() { return color(kBrandDark); }
+    static QColor scrim() { return color(kScrim); }
+    static QColor faintText() { return color(kFaintText); }
+    static QColor brandAccent() { return color(kBrandAccent); }
+    static QColor primaryMuted() { return color(kPrimaryMuted); }
+    static QColor borderStrong() { return color(kBorderStrong); }
+    static QColor surfaceTint() { return color(kSurfaceTint); }
 
     static const QStringList &fontFamilies();
     static Theme lightTheme();

@@ -2,8 +2,10 @@
 
 #include "database/database_helper.h"
 #include "l10n/locale_controller.h"
+#include "services/auth_service.h"
+#include "views/auth/auth_screen.h"
+#include "views/main_layout.h"
 #include "views/shared/store_error_screen.h"
-#include "views/shared/welcome_screen.h"
 
 #include <QStackedLayout>
 
@@ -15,6 +17,8 @@ BusinessApp::BusinessApp(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground, true);
     setAutoFillBackground(true);
     connect(&LocaleController::instance(), &ChangeNotifier::changed, this, &BusinessApp::rebuild);
+    // Signing in, registering and signing out switch the whole window.
+    connect(&AuthService::instance(), &ChangeNotifier::changed, this, &BusinessApp::rebuild);
     rebuild();
 }
 
@@ -38,5 +42,7 @@ QWidget *BusinessApp::buildHome()
         connect(screen, &StoreErrorScreen::retryRequested, this, &BusinessApp::rebuild);
         return screen;
     }
-    return new WelcomeScreen();
+    if (AuthService::instance().currentUser())
+        return new MainLayout();
+    return new AuthScreen();
 }

@@ -5,8 +5,9 @@
 
 class QStackedLayout;
 
-// The root view: rebuilt when the language controller notifies; its home is the sign-in screen or the
-// workspace, or an error screen when the store cannot be opened.
+// The root view: rebuilt when the language controller notifies; its home follows AuthService: the
+// sign-in screen while nobody is signed in, the workspace otherwise, or an error screen when the store
+// cannot be opened.
 class BusinessApp final : public QWidget
 {
     Q_OBJECT

@@ -177,6 +177,19 @@ const QStringList kStockMovementColumns = {
     QStringLiteral("reference_type"), QStringLiteral("reference_id"), QStringLiteral("notes"),
     QStringLiteral("created_by"), QStringLiteral("created_at")};
 
+// The seeded administrator: id 1, no password until one is configured.
+void insertAdministrator(Executor &db, const QString &now)
+{
+    db.insert(QStringLiteral("users"), {{QStringLiteral("id"), std::int64_t{1}},
+                                        {QStringLiteral("username"), QStringLiteral("admin")},
+                                        {QStringLiteral("password_hash"), QString()},
+                                        {QStringLiteral("full_name"), QStringLiteral("System Admin")},
+                                        {QStringLiteral("role_id"), std::int64_t{1}},
+                                        {QStringLiteral("is_active"), std::int64_t{1}},
+                                        {QStringLiteral("created_at"), now},
+                                        {QStringLiteral("updated_at"), now}});
+}
+
 QStringList split(const char *columns)
 {
     return QString::fromLatin1(columns).split(QLatin1Char(','));
@@ -231,6 +244,36 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
                               "(product_id, purchase_date, id) WHERE remaining_quantity > 0 AND is_active = 1"));
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_stock ON stock_batches "
                               "(product_id, id, remaining_quantity, is_active) WHERE is_active = 1 AND remaining_quantity <> 0"));
+    // A purchase line edit finds its batch by purchase_item_id; without an index that is a scan of every
+    // batch ever bought. The index keeps row id order, so "the first row" is the same row.
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_purchase_item ON stock_batches "
+                              "(purchase_item_id)"));
+    // A bill's payments (listed, and summed after every payment) are found by reference instead of by a
+    // scan of all payments; within a bill the index keeps row id order, so lists and sums come out as a
+    // scan gives them.
+    if (!db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'payments'")).empty())
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_reference ON payments "
+                                  "(reference_type, reference_id)"));
+    // The dashboard reads the present, not the history:
+    // - the stock value sums remaining_quantity * purchase_rate over the batches holding stock; it reads
+    //   idx_stock_batches_value, which covers the sum and keeps those batches in id order (as a full scan
+    //   would, so the sum is the same to the last bit);
+    // - the overdue count tests the date of the unpaid sales only, in idx_sales_overdue, which covers it;
+    // - the period totals, the profit and the daily chart read idx_sales_period, idx_purchases_period
+    //   and idx_sale_items_profit, which cover them and keep the order of idx_sales_date,
+    //   idx_purchases_date and idx_sale_items_sale (date or bill, then id), so the sums are the same.
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_value ON stock_batches "
+                              "(id, remaining_quantity, purchase_rate) WHERE remaining_quantity > 0 AND is_active = 1"));
+    if (!db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sales'")).empty()) {
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_overdue ON sales (sale_date, balance_amount) "
+                                  "WHERE balance_amount > 0"));
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_period ON sales (sale_date, id, total_amount)"));
+    }
+    if (!db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'purchases'")).empty())
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_period ON purchases "
+                                  "(purchase_date, id, total_amount)"));
+    if (!db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sale_items'")).empty())
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sale_items_profit ON sale_items (sale_id, id, profit)"));
 }
 
 void DatabaseMigrations::_createIndexes(Executor &db)
@@ -252,14 +295,7 @@ void DatabaseMigrations::_seedInitialData(Executor &db)
                {QStringLiteral("description"), QStringLiteral("Limited access to sales and inventory")},
                {QStringLiteral("created_at"), now},
                {QStringLiteral("updated_at"), now}});
-    db.insert(QStringLiteral("users"), {{QStringLiteral("id"), std::int64_t{1}},
-                                        {QStringLiteral("username"), QStringLiteral("admin")},
-                                        {QStringLiteral("password_hash"), QString()},
-                                        {QStringLiteral("full_name"), QStringLiteral("System Admin")},
-                                        {QStringLiteral("role_id"), std::int64_t{1}},
-                                        {QStringLiteral("is_active"), std::int64_t{1}},
-                                        {QStringLiteral("created_at"), now},
-                                        {QStringLiteral("updated_at"), now}});
+    insertAdministrator(db, now);
     db.insert(QStringLiteral("customers"),
               {{QStringLiteral("name"), QStringLiteral("Walk-in Customer")},
                {QStringLiteral("phone"), QString()},
@@ -357,14 +393,7 @@ void DatabaseMigrations::upgrade(Executor &db, int oldVersion)
                            {QStringLiteral("created_at"), now},
                            {QStringLiteral("updated_at"), now}});
             }
-            db.insert(QStringLiteral("users"), {{QStringLiteral("id"), std::int64_t{1}},
-                                                {QStringLiteral("username"), QStringLiteral("admin")},
-                                                {QStringLiteral("password_hash"), QString()},
-                                                {QStringLiteral("full_name"), QStringLiteral("System Admin")},
-                                                {QStringLiteral("role_id"), std::int64_t{1}},
-                                                {QStringLiteral("is_active"), std::int64_t{1}},
-                                                {QStringLiteral("created_at"), now},
-                                                {QStringLiteral("updated_at"), now}});
+            insertAdministrator(db, now);
         }
     }
     if (oldVersion < 6) {

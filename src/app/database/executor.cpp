@@ -11,21 +11,34 @@ QString quoted(const QString &name)
 
 std::int64_t Executor::insert(const QString &table, const Row &values)
 {
-    QStringList columns;
-    QStringList marks;
-    std::vector<Value> args;
-    args.reserve(values.size());
-    for (const auto &[column, value] : values) {
-        columns << quoted(column);
-        marks << QStringLiteral("?");
-        args.push_back(value);
+    if (values.empty()) {
+        Statement stmt = m_connection.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table)));
+        stmt.step();
+        return m_connection.lastInsertRowId();
     }
-    const QString sql = columns.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoted(table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    // Every row a bill writes comes through here: the text is built in one string, without lists.
+    QString sql;
+    sql.reserve(40 + table.size() + static_cast<qsizetype>(values.size()) * 24);
+    sql += QLatin1String("INSERT INTO \"");
+    sql += table;
+    sql += QLatin1String("\" (");
+    bool first = true;
+    for (const auto &[column, value] : values) {
+        if (!first)
+            sql += QLatin1Char(',');
+        sql += QLatin1Char('"');
+        sql += column;
+        sql += QLatin1Char('"');
+        first = false;
+    }
+    sql += QLatin1String(") VALUES (");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        sql += i == 0 ? QLatin1String("?") : QLatin1String(",?");
+    sql += QLatin1Char(')');
     Statement stmt = m_connection.prepare(sql);
-    stmt.bindAll(args);
+    int index = 1;
+    for (const auto &[column, value] : values)
+        stmt.bind(index++, value);
     stmt.step();
     return m_connection.lastInsertRowId();
 }

@@ -2,7 +2,7 @@
 
 #include "database/ledger_error.h"
 #include "database/sqlite_connection.h"
-#include "models/payment_model.h"
+#include "format/date_time_text.h"
 
 #include <cmath>
 
@@ -86,18 +86,14 @@ void insertMovement(Executor &executor, const Movement &m)
 
 void insertInitialPayment(Executor &executor, const InitialPayment &p)
 {
-    PaymentModel payment;
-    payment.referenceType = p.referenceType;
-    payment.referenceId = p.referenceId;
-    payment.paymentType = p.paymentType;
-    payment.amount = p.amount;
-    payment.paymentMethod = p.paymentMethod;
-    payment.paymentDate = p.paymentDate;
-    payment.notes = QStringLiteral("Initial payment");
-    payment.createdBy = p.createdBy;
-    Row row = payment.toMap();
-    row.set(QStringLiteral("created_at"), p.createdAt);
-    executor.insert(QStringLiteral("payments"), row);
+    // The row PaymentModel::toMap gives, written without building the model: every bill paid at once
+    // comes through here.
+    Statement stmt = executor.connection().prepare(QStringLiteral(
+        "INSERT INTO payments (reference_type, reference_id, payment_type, amount, payment_method, payment_date, "
+        "reference_number, notes, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?, ?)"));
+    stmt.bindAll({p.referenceType, p.referenceId, p.paymentType, p.amount, p.paymentMethod, toIsoText(p.paymentDate),
+                  QStringLiteral("Initial payment"), p.createdBy, p.createdAt});
+    stmt.step();
 }
 
 QString paymentStatus(double balance, double paid)

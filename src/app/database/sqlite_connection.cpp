@@ -125,7 +125,7 @@ SqliteConnection::SqliteConnection(const QString &path)
 
 SqliteConnection::~SqliteConnection()
 {
-    for (auto &[sql, stmt] : m_cache)
+    for (sqlite3_stmt *stmt : std::as_const(m_cache))
         sqlite3_finalize(stmt);
     sqlite3_close_v2(m_db);
 }
@@ -159,13 +159,12 @@ void SqliteConnection::execute(const QString &sql)
 
 Statement SqliteConnection::prepare(const QString &sql)
 {
-    std::string key = sql.toStdString();
-    auto it = m_cache.find(key);
-    if (it == m_cache.end())
-        it = m_cache.emplace(std::move(key), compile(sql, true)).first;
-    else if (sqlite3_stmt_busy(it->second))
+    auto it = m_cache.constFind(sql);
+    if (it == m_cache.constEnd())
+        it = m_cache.insert(sql, compile(sql, true));
+    else if (sqlite3_stmt_busy(it.value()))
         return Statement(this, compile(sql, false), false); // already in use further up the stack
-    return Statement(this, it->second, true);
+    return Statement(this, it.value(), true);
 }
 
 Statement SqliteConnection::prepareOnce(const QString &sql)

@@ -3,10 +3,10 @@
 #include "database/store_error.h"
 #include "database/value.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
-#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -66,5 +66,5 @@ private:
     sqlite3_stmt *compile(const QString &sql, bool persistent);
 
     sqlite3 *m_db = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt *> m_cache;
+    QHash<QString, sqlite3_stmt *> m_cache;
 };

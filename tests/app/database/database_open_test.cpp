@@ -106,10 +106,12 @@ TEST_F(DatabaseOpenTest, FirstStartCreatesTheFullSchemaWithSeedRows)
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")), 13);
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")), 18);
-    // The plain indexes of the schema; the partial ones are added on every opening for the hot queries.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' "
-                                    "AND sql NOT LIKE '% WHERE %'")),
-              29);
+    // Every index of the schema; more are added on every opening for the hot queries.
+    const QStringList schemaIndexes = QStringLiteral("idx_products_sku idx_products_name idx_products_category idx_vendors_name idx_vendors_phone idx_customers_name idx_customers_phone idx_purchases_vendor idx_purchases_date idx_purchases_invoice idx_purchase_items_purchase idx_purchase_items_product idx_stock_batches_product idx_stock_batches_vendor idx_stock_batches_date idx_stock_batches_active idx_stock_movements_product idx_stock_movements_batch idx_stock_movements_created idx_sales_customer idx_sales_date idx_sales_invoice idx_sale_items_sale idx_sale_items_product idx_fifo_sale idx_fifo_sale_item idx_fifo_batch idx_vendor_products_vendor idx_vendor_products_product").split(QLatin1Char(' '));
+    for (const QString &index : schemaIndexes)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {index}), 1)
+            << index.toStdString();
+    EXPECT_EQ(schemaIndexes.size(), 29);
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM roles")), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM users")), 1);

@@ -1,0 +1,116 @@
+#include "bench_stores.h"
+
+#include "core/app_paths.h"
+#include "database/database_helper.h"
+#include "store_generator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+QString g_arguments[2];
+
+int slot(History history)
+{
+    return history == History::OneMonth ? 0 : 1;
+}
+
+} // namespace
+
+const char *label(History history)
+{
+    return history == History::OneMonth ? "1m" : "5y";
+}
+
+void takeStoreArguments(int &argc, char **argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        bool taken = false;
+        for (History history : {History::OneMonth, History::FiveYears}) {
+            const std::string prefix = std::string("--store-") + label(history) + "=";
+            if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
+                g_arguments[slot(history)] = QString::fromLocal8Bit(argv[i] + prefix.size());
+                taken = true;
+            }
+        }
+        if (!taken)
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
+QString storeFolder(History history)
+{
+    if (!g_arguments[slot(history)].isEmpty())
+        return g_arguments[slot(history)];
+    const QString variable = history == History::OneMonth ? QStringLiteral("LEDGERBAY_BENCH_STORE_1M")
+                                                          : QStringLiteral("LEDGERBAY_BENCH_STORE_5Y");
+    if (const QString folder = qEnvironmentVariable(variable.toLatin1().constData()); !folder.isEmpty())
+        return folder;
+    QString cache = qEnvironmentVariable("LEDGERBAY_BENCH_CACHE");
+    if (cache.isEmpty())
+        cache = QStringLiteral(LEDGERBAY_BENCH_DEFAULT_CACHE);
+    return QDir(cache).filePath(QStringLiteral("store-") + QLatin1String(label(history)));
+}
+
+void ensureStore(History history)
+{
+    const QString folder = storeFolder(history);
+    if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("business.db"))))
+        return;
+    StoreGenerator::Options options;
+    options.months = history == History::OneMonth ? 1 : 60;
+    options.seed = 1;
+    options.lastDay = QDate(2025, 12, 31);
+    std::fprintf(stderr, "Generating the %s store in %s\n", label(history), qPrintable(folder));
+    int lastPercent = -1;
+    const StoreGenerator::Summary summary =
+        StoreGenerator::generateStore(folder, options, [&](const StoreGenerator::Progress &p) {
+            const int percent = p.dayIndex * 100 / p.days;
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                std::fprintf(stderr, "\r  %3d%%  %lld sale bills", percent,
+                             static_cast<long long>(p.counts.sales));
+            }
+        });
+    std::fprintf(stderr, "\n  done in %.1f s: %lld sale bills, %lld purchase bills\n",
+                 summary.elapsedMs / 1000.0, static_cast<long long>(summary.counts.sales),
+                 static_cast<long long>(summary.counts.purchases));
+}
+
+StoreCopy::StoreCopy(History history)
+{
+    if (!m_folder.isValid())
+        throw std::runtime_error("Cannot create a temporary folder");
+    // One folder down, so no older installation beside it can be taken over when the store opens.
+    const QString support = QDir(m_folder.path()).filePath(QStringLiteral("support"));
+    QDir().mkpath(support);
+    const QString source = QDir(storeFolder(history)).filePath(QStringLiteral("business.db"));
+    const QString target = QDir(support).filePath(QStringLiteral("business.db"));
+    if (!QFile::copy(source, target))
+        throw std::runtime_error("Cannot copy " + source.toStdString() + " to " + target.toStdString());
+    // On disk before the store opens, so a durable commit does not also wait for the copy's own writeback.
+    QFile copied(target);
+    if (copied.open(QIODevice::ReadWrite))
+        ::fsync(copied.handle());
+    DatabaseHelper::resetForTesting();
+    app_paths::setSupportDirectoryForTesting(support);
+    DatabaseHelper::instance().database();
+}
+
+StoreCopy::~StoreCopy()
+{
+    DatabaseHelper::resetForTesting();
+}
+
+} // namespace bench

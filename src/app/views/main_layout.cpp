@@ -1,0 +1,210 @@
+#include "views/main_layout.h"
+
+#include "components/sidebar.h"
+#include "core/app_theme.h"
+#include "views/dashboard/dashboard_screen.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+using Navigate = MainLayout::Navigate;
+using Factory = QWidget *(*)(const RouteTarget &target, const Navigate &onNavigate);
+
+const QHash<QString, Screen> &routeTable()
+{
+    static const QHash<QString, Screen> table = {
+        {QStringLiteral("/dashboard"), Screen::dashboard},
+        {QStringLiteral("/sellers"), Screen::sellers},
+        {QStringLiteral("/seller_details"), Screen::sellerDetails},
+        {QStringLiteral("/buyers"), Screen::buyers},
+        {QStringLiteral("/buyer_details"), Screen::buyerDetails},
+        {QStringLiteral("/products"), Screen::products},
+        {QStringLiteral("/purchases"), Screen::purchases},
+        {QStringLiteral("/new_purchase"), Screen::newPurchase},
+        {QStringLiteral("/stock"), Screen::stock},
+        {QStringLiteral("/sales"), Screen::sales},
+        {QStringLiteral("/new_sale"), Screen::newSale},
+        {QStringLiteral("/payments"), Screen::payments},
+        {QStringLiteral("/reports"), Screen::reports},
+        {QStringLiteral("/settings"), Screen::settings},
+        {QStringLiteral("/print"), Screen::print},
+        {QStringLiteral("/ai_copilot"), Screen::aiCopilot},
+        {QStringLiteral("/ai_inventory"), Screen::aiInventory},
+        {QStringLiteral("/ai_finance"), Screen::aiFinance},
+        {QStringLiteral("/ai_invoice"), Screen::aiInvoice},
+        {QStringLiteral("/ai_forecast"), Screen::aiForecast},
+        {QStringLiteral("/ai_risks"), Screen::aiRisks},
+    };
+    return table;
+}
+
+std::optional<std::int64_t> idAfterColon(const QString &route)
+{
+    bool ok = false;
+    const qint64 id = route.mid(route.indexOf(QLatin1Char(':')) + 1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return id;
+}
+
+// One factory per screen. Screens that are not built yet show the dashboard, as an unknown route does.
+QWidget *dashboard(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new DashboardScreen(onNavigate);
+}
+
+Factory factoryFor(Screen screen)
+{
+    switch (screen) {
+    case Screen::dashboard: return &dashboard;
+    case Screen::sellers: return &dashboard;
+    case Screen::sellerDetails: return &dashboard;
+    case Screen::buyers: return &dashboard;
+    case Screen::buyerDetails: return &dashboard;
+    case Screen::products: return &dashboard;
+    case Screen::purchases: return &dashboard;
+    case Screen::newPurchase: return &dashboard;
+    case Screen::stock: return &dashboard;
+    case Screen::sales: return &dashboard;
+    case Screen::newSale: return &dashboard;
+    case Screen::payments: return &dashboard;
+    case Screen::reports: return &dashboard;
+    case Screen::settings: return &dashboard;
+    case Screen::print: return &dashboard;
+    case Screen::aiCopilot: return &dashboard;
+    case Screen::aiInventory: return &dashboard;
+    case Screen::aiFinance: return &dashboard;
+    case Screen::aiInvoice: return &dashboard;
+    case Screen::aiForecast: return &dashboard;
+    case Screen::aiRisks: return &dashboard;
+    }
+    return &dashboard;
+}
+
+} // namespace
+
+RouteTarget MainLayout::resolveRoute(const QString &route)
+{
+    if (route.startsWith(QLatin1String("/buyer_details:")))
+        return {Screen::buyerDetails, idAfterColon(route)};
+    if (route.startsWith(QLatin1String("/seller_details:")))
+        return {Screen::sellerDetails, idAfterColon(route)};
+    return {routeTable().value(route, Screen::dashboard), std::nullopt};
+}
+
+QString MainLayout::headerTitle(Screen screen)
+{
+    switch (screen) {
+    case Screen::dashboard: return QStringLiteral("Dashboard");
+    case Screen::sellers: return QStringLiteral("Supplier Management");
+    case Screen::sellerDetails: return QStringLiteral("Seller Details");
+    case Screen::buyers: return QStringLiteral("Customer Management");
+    case Screen::buyerDetails: return QStringLiteral("Buyer Details");
+    case Screen::products: return QStringLiteral("Products & Inventory Catalog");
+    case Screen::purchases: return QStringLiteral("Purchases & Procurement");
+    case Screen::newPurchase: return QStringLiteral("New Purchase Bill");
+    case Screen::stock: return QStringLiteral("Stock & Warehouse Valuation");
+    case Screen::sales: return QStringLiteral("Sales & Invoices");
+    case Screen::newSale: return QStringLiteral("New Sales Invoice");
+    case Screen::payments: return QStringLiteral("Payments & Ledger Tracking");
+    case Screen::reports: return QStringLiteral("Financial & Business Reports");
+    case Screen::settings: return QStringLiteral("Settings & Administration");
+    case Screen::print: return QStringLiteral("Print Receipts");
+    case Screen::aiCopilot: return QStringLiteral("AI Business Copilot");
+    case Screen::aiInventory: return QStringLiteral("Inventory Intelligence");
+    case Screen::aiFinance: return QStringLiteral("Profit & Cash Flow Intelligence");
+    case Screen::aiInvoice: return QStringLiteral("AI Invoice & Document Reader");
+    case Screen::aiForecast: return QStringLiteral("AI Sales Forecast & Trajectory");
+    case Screen::aiRisks: return QStringLiteral("AI Business Risks & Direct Actions");
+    }
+    return {};
+}
+
+MainLayout::MainLayout(QWidget *parent)
+    : QWidget(parent)
+    , m_pages(new QStackedLayout(this))
+    , m_shell(new QWidget(this))
+    , m_sidebar(nullptr)
+    , m_bannerSlot(new QVBoxLayout())
+    , m_screenSlot(new QVBoxLayout())
+{
+    setObjectName(QStringLiteral("MainLayout"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QWidget#MainLayout { background: %1; }").arg(AppTheme::background().name()));
+
+    auto *row = new QHBoxLayout(m_shell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebar = new Sidebar(m_currentRoute, onNavigate(), m_shell);
+    row->addWidget(m_sidebar);
+    auto *column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_bannerSlot);
+    column->addLayout(m_screenSlot, 1);
+    row->addLayout(column, 1);
+    m_pages->addWidget(m_shell);
+
+    m_screen = _getScreen();
+    m_screenSlot->addWidget(m_screen);
+}
+
+MainLayout::Navigate MainLayout::onNavigate()
+{
+    return [this](const QString &route) { _navigate(route); };
+}
+
+void MainLayout::_navigate(const QString &route)
+{
+    m_currentRoute = route;
+    m_sidebar->setCurrentRoute(route);
+    QWidget *next = _getScreen();
+    m_screenSlot->addWidget(next);
+    if (m_screen) {
+        m_screenSlot->removeWidget(m_screen);
+        m_screen->hide();
+        // The old screen may be the one whose button asked for this switch.
+        m_screen->deleteLater();
+    }
+    m_screen = next;
+}
+
+QWidget *MainLayout::_getScreen()
+{
+    const RouteTarget target = resolveRoute(m_currentRoute);
+    QWidget *screen = factoryFor(target.screen)(target, onNavigate());
+    screen->setParent(m_shell);
+    return screen;
+}
+
+void MainLayout::pushScreen(QWidget *screen)
+{
+    m_pages->addWidget(screen);
+    m_pages->setCurrentWidget(screen);
+}
+
+void MainLayout::popScreen()
+{
+    if (m_pages->count() <= 1)
+        return;
+    QWidget *top = m_pages->widget(m_pages->count() - 1);
+    m_pages->removeWidget(top);
+    top->hide();
+    top->deleteLater();
+    m_pages->setCurrentIndex(m_pages->count() - 1);
+}
+
+bool MainLayout::isPushed(const QWidget *widget) const
+{
+    for (int i = 1; i < m_pages->count(); ++i) {
+        const QWidget *page = m_pages->widget(i);
+        if (page == widget || page->isAncestorOf(widget))
+            return true;
+    }
+    return false;
+}

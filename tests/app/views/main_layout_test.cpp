@@ -1,0 +1,177 @@
+#include "components/app_header.h"
+#include "components/sidebar.h"
+#include "components/user_menu.h"
+#include "support/auth_fixture.h"
+#include "support/qt_printers.h"
+#include "views/main_layout.h"
+
+#include <QEnterEvent>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class MainLayoutTest : public AuthFixture
+{
+protected:
+    void SetUp() override
+    {
+        AuthFixture::SetUp();
+        shell = std::make_unique<MainLayout>();
+        shell->resize(1280, 800);
+        shell->show();
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        AuthFixture::TearDown();
+    }
+    SidebarNavItem *item(const QString &route) const
+    {
+        return shell->findChild<SidebarNavItem *>(QStringLiteral("nav:") + route);
+    }
+    QStringList activeRoutes() const
+    {
+        QStringList routes;
+        for (const SidebarNavItem *i : shell->findChildren<SidebarNavItem *>()) {
+            if (i->isActive())
+                routes.append(i->item().route);
+        }
+        return routes;
+    }
+    bool aiItemsShown() const { return item(QStringLiteral("/ai_forecast"))->isVisibleTo(shell->sidebar()); }
+
+    std::unique_ptr<MainLayout> shell;
+};
+
+} // namespace
+
+TEST(RouteTableTest, NamesMapToScreensAndUnknownOnesToTheDashboard)
+{
+    struct Case
+    {
+        QString route;
+        RouteTarget target;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/dashboard"), {Screen::dashboard, {}}},
+        {QStringLiteral("/sellers"), {Screen::sellers, {}}},
+        {QStringLiteral("/new_purchase"), {Screen::newPurchase, {}}},
+        {QStringLiteral("/ai_risks"), {Screen::aiRisks, {}}},
+        {QStringLiteral("/buyer_details"), {Screen::buyerDetails, {}}},
+        {QStringLiteral("/buyer_details:42"), {Screen::buyerDetails, 42}},
+        {QStringLiteral("/buyer_details:abc"), {Screen::buyerDetails, {}}},
+        {QStringLiteral("/buyer_details:"), {Screen::buyerDetails, {}}},
+        {QStringLiteral("/buyer_details:12x"), {Screen::buyerDetails, {}}},
+        {QStringLiteral("/seller_details:7"), {Screen::sellerDetails, 7}},
+        {QStringLiteral("/seller_details:1:2"), {Screen::sellerDetails, {}}},
+        {QStringLiteral("/Dashboard"), {Screen::dashboard, {}}},
+        {QStringLiteral("/sales/"), {Screen::dashboard, {}}},
+        {QString(), {Screen::dashboard, {}}},
+        {QStringLiteral("/buyer_detailsX"), {Screen::dashboard, {}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.route.toStdString());
+        const RouteTarget got = MainLayout::resolveRoute(c.route);
+        EXPECT_EQ(got.screen, c.target.screen);
+        EXPECT_EQ(got.id, c.target.id);
+    }
+    EXPECT_EQ(MainLayout::headerTitle(Screen::buyers), QStringLiteral("Customer Management"));
+    EXPECT_EQ(MainLayout::headerTitle(Screen::aiFinance), QStringLiteral("Profit & Cash Flow Intelligence"));
+}
+
+TEST_F(MainLayoutTest, TheSidebarHighlightFollowsTheRoute)
+{
+    EXPECT_EQ(shell->currentRoute(), QStringLiteral("/dashboard"));
+    const QByteArray dashboardClass = shell->currentScreen()->metaObject()->className();
+    struct Case
+    {
+        QString route;
+        QStringList active;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/dashboard"), {QStringLiteral("/dashboard")}},
+        {QStringLiteral("/nowhere"), {}},
+        {QStringLiteral("/buyer_details:5"), {QStringLiteral("/buyers")}},
+        {QStringLiteral("/buyer_details"), {QStringLiteral("/buyers")}},
+        {QStringLiteral("/buyer_detailsX"), {}},
+        {QStringLiteral("/seller_details:9"), {QStringLiteral("/sellers")}},
+        {QStringLiteral("/ai_forecast"), {QStringLiteral("/ai_forecast")}},
+        {QStringLiteral("/settings"), {QStringLiteral("/settings")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.route.toStdString());
+        shell->navigate(c.route);
+        EXPECT_EQ(shell->currentRoute(), c.route);
+        EXPECT_EQ(activeRoutes(), c.active);
+        // Until their screens exist, every route shows the dashboard.
+        EXPECT_EQ(QByteArray(shell->currentScreen()->metaObject()->className()), dashboardClass);
+    }
+}
+
+TEST_F(MainLayoutTest, AFoldedAiSectionStillListsTheCurrentAiScreen)
+{
+    Sidebar *sidebar = shell->sidebar();
+    EXPECT_TRUE(sidebar->isAiExpanded());
+    EXPECT_TRUE(aiItemsShown());
+    QTest::mouseClick(sidebar->findChild<SidebarSectionToggle *>(), Qt::LeftButton);
+    EXPECT_FALSE(sidebar->isAiExpanded());
+    EXPECT_FALSE(aiItemsShown());
+
+    shell->navigate(QStringLiteral("/ai_forecast"));
+    EXPECT_TRUE(aiItemsShown());
+    shell->navigate(QStringLiteral("/sales"));
+    EXPECT_FALSE(aiItemsShown());
+    QTest::mouseClick(sidebar->findChild<SidebarSectionToggle *>(), Qt::LeftButton);
+    EXPECT_TRUE(aiItemsShown());
+}
+
+TEST_F(MainLayoutTest, ClicksOnTheSidebarAndTheHeaderNavigate)
+{
+    QTest::mouseClick(item(QStringLiteral("/sales")), Qt::LeftButton);
+    EXPECT_EQ(shell->currentRoute(), QStringLiteral("/sales"));
+    EXPECT_EQ(activeRoutes(), QStringList{QStringLiteral("/sales")});
+
+    QTest::mouseClick(shell->findChild<QPushButton *>(QStringLiteral("setup")), Qt::LeftButton);
+    EXPECT_EQ(shell->currentRoute(), QStringLiteral("/settings"));
+
+    shell->navigate(QStringLiteral("/dashboard"));
+    // Every header gets the shell's navigation.
+    AppHeader header(QStringLiteral("Stock & Warehouse Valuation"),
+                     [this](const QString &route) { shell->navigate(route); });
+    header.show();
+    UserMenu *menu = header.openUserMenu();
+    QStringList entries;
+    for (const QPushButton *b : menu->findChildren<QPushButton *>())
+        entries.append(b->objectName());
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("profile"), QStringLiteral("settings"), QStringLiteral("password"),
+                                    QStringLiteral("logout")}));
+    QTest::mouseClick(menu->findChild<QPushButton *>(QStringLiteral("settings")), Qt::LeftButton);
+    EXPECT_EQ(shell->currentRoute(), QStringLiteral("/settings"));
+}
+
+TEST_F(MainLayoutTest, HoverIsTrackedByPointerEnterAndLeave)
+{
+    SidebarNavItem *products = item(QStringLiteral("/products"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(products, &enter);
+    EXPECT_EQ(shell->sidebar()->hoveredRoute(), QStringLiteral("/products"));
+    EXPECT_TRUE(products->isHovered());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(products, &leave);
+    EXPECT_EQ(shell->sidebar()->hoveredRoute(), std::nullopt);
+    EXPECT_FALSE(products->isHovered());
+}
+
+TEST_F(MainLayoutTest, PushedScreensGetABackButtonThatClosesThem)
+{
+    auto *details = new QWidget();
+    auto *header = new AppHeader(QStringLiteral("Product Details"), {}, details);
+    shell->pushScreen(details);
+    EXPECT_TRUE(header->findChild<QWidget *>(QStringLiteral("back"))->isVisible());
+    EXPECT_TRUE(shell->isPushed(header));
+    EXPECT_FALSE(shell->isPushed(shell->currentScreen()));
+    QTest::mouseClick(header->findChild<QWidget *>(QStringLiteral("back")), Qt::LeftButton);
+    EXPECT_FALSE(details->isVisible());
+    EXPECT_TRUE(shell->currentScreen()->isVisible());
+}
