@@ -246,8 +246,9 @@ std::string micros(double seconds)
     return text;
 }
 
-// One line of a comparison: both times (wall clock / CPU, microseconds) and both ratios.
-void ratioLine(const std::string &what, const Recorder::Times &a, const Recorder::Times &b)
+// One line of a comparison: both times (wall clock / CPU, microseconds) and both ratios. Durable commits
+// wait for the disk, so their lines are shown but not held to the budget.
+void ratioLine(const std::string &what, const Recorder::Times &a, const Recorder::Times &b, bool judged)
 {
     if (a.real < 0 || b.real <= 0) {
         std::printf("  %-40s not run\n", what.c_str());
@@ -255,9 +256,9 @@ void ratioLine(const std::string &what, const Recorder::Times &a, const Recorder
     }
     const double real = a.real / b.real;
     const double cpu = a.cpu / b.cpu;
+    const char *verdict = !judged ? "disk-bound" : std::max(real, cpu) <= 1.5 ? "within 1.5" : "OVER 1.5";
     std::printf("  %-40s %9s / %-9s %9s / %-9s %6.2f %6.2f  %s\n", what.c_str(), micros(a.real).c_str(),
-                micros(a.cpu).c_str(), micros(b.real).c_str(), micros(b.cpu).c_str(), real, cpu,
-                std::max(real, cpu) <= 1.5 ? "within 1.5" : "OVER 1.5");
+                micros(a.cpu).c_str(), micros(b.real).c_str(), micros(b.cpu).c_str(), real, cpu, verdict);
 }
 
 void header(const char *first, const char *second)
@@ -269,23 +270,24 @@ void printSummary(const Recorder &r)
 {
     std::printf(
         "\nLedger figures: medians of the repetitions, microseconds per operation as wall clock / CPU "
-        "time, and their ratios (SQLite %s)\n",
+        "time, and their ratios (SQLite %s). The no-flush figures are held to the budget; durable "
+        "ones mostly measure the disk's flushes.\n",
         sqlite3_libversion());
     std::printf("\nFive-year store against one-month store (budget 1.5):\n");
     header("5 years", "1 month");
     for (const std::string mode : {"no-flush", "durable"})
         ratioLine("saveSaleTransaction, 3 lines, " + mode, r.median("sale/5y/" + mode),
-                  r.median("sale/1m/" + mode));
-    ratioLine("getAvailableStockQuantity", r.median("stock/5y"), r.median("stock/1m"));
+                  r.median("sale/1m/" + mode), mode == "no-flush");
+    ratioLine("getAvailableStockQuantity", r.median("stock/5y"), r.median("stock/1m"), true);
     for (const std::string mode : {"no-flush", "durable"})
         ratioLine("bare SQLite sale, " + mode, r.median("bare-sale/5y/" + mode),
-                  r.median("bare-sale/1m/" + mode));
+                  r.median("bare-sale/1m/" + mode), mode == "no-flush");
     std::printf("\nsaveSaleTransaction against the bare SQLite work of the same sale (aim 1.5):\n");
     header("ledger", "bare");
     for (const std::string mode : {"no-flush", "durable"}) {
         for (const std::string store : {"5y", "1m"})
             ratioLine(store + " store, " + mode, r.median("sale/" + store + "/" + mode),
-                      r.median("bare-sale/" + store + "/" + mode));
+                      r.median("bare-sale/" + store + "/" + mode), mode == "no-flush");
     }
     for (int i = 0; i < 2; ++i) {
         if (!g_soldProducts[i].isEmpty())

@@ -15,8 +15,6 @@
 #include "views/dashboard/pulse_panel.h"
 #include "views/dashboard/recent_transactions_panel.h"
 
-#include <QApplication>
-#include <QDebug>
 #include <QEvent>
 #include <QGridLayout>
 #include <QScrollArea>
@@ -167,7 +165,6 @@ void DashboardScreen::showEvent(QShowEvent *event)
         // Whatever the previous screen left focused has gone, and the switch hands its focus on to the
         // first button here, which would look pressed. Once the switch is over, the screen takes it.
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
-        QTimer::singleShot(3000, this, [this] { qWarning() << "TMPDBG focus" << QApplication::focusWidget() << hasFocus() << QApplication::activeWindow(); });
         m_controller->loadDashboard();
     }
 }

@@ -107,10 +107,13 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
     ask->setIconSize(QSize(14, 14));
     ask->setStyleSheet(
         QStringLiteral(
-            "QPushButton { background: white; color: %1; border: none; border-radius: 14px; outline: none;"
-            " padding: 0 12px; min-height: 28px; max-height: 28px; font-size: 12px; font-weight: 700; }"
-            "QPushButton:hover, QPushButton:focus { background: %2; }")
-            .arg(AppTheme::secondary().name(), AppTheme::primarySoft().name()));
+            "QPushButton { background: white; color: %1; border: 2px solid white; border-radius: 14px;"
+            " outline: none; padding: 0 10px; min-height: 24px; max-height: 24px; font-size: 12px;"
+            " font-weight: 700; }"
+            "QPushButton:hover { background: %2; border-color: %2; }"
+            "QPushButton:focus { border-color: %3; }")
+            .arg(AppTheme::secondary().name(), AppTheme::primarySoft().name(),
+                 AppTheme::primaryBorder().name()));
     connect(ask, &QPushButton::clicked, this, [this] { m_navigate(QStringLiteral("/ai_copilot")); });
     top->addWidget(ask);
     column->addLayout(top);
