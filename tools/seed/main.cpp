@@ -59,8 +59,8 @@ int main(int argc, char *argv[])
         "MEMORY and a 256 MB page cache, and commits a day of bills at a time; the store is built in a work "
         "folder inside DIR and moved to DIR/business.db only when complete (journal mode DELETE, as the "
         "application keeps it). --durable-writes keeps the application's own settings instead.\n\n"
-        "  ledgerbay-seed --years 1 --out /tmp/demo        about 30k sale bills, under a minute\n"
-        "  ledgerbay-seed --years 5 --out /tmp/five-years  about 150k sale bills, 40k purchase bills"));
+        "  ledgerbay-seed --years 1 --out /tmp/demo        about 30k sale bills, ~20 s\n"
+        "  ledgerbay-seed --years 5 --out /tmp/five-years  about 150k sale bills, 40k purchase bills, ~1 min"));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("out"), QStringLiteral("Folder to write business.db into (must not hold one)."),
@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("last-day"), QStringLiteral("Last day of the history (default yesterday)."),
          QStringLiteral("YYYY-MM-DD")},
         {QStringLiteral("durable-writes"), QStringLiteral("Keep the application's disk flushes and journal "
-                                                          "while generating (much slower).")},
+                                                          "while generating (slower).")},
     });
     parser.process(app);
 
