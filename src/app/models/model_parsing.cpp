@@ -225,7 +225,8 @@ double asDouble(const Value &value, double fallback)
         return *d;
     bool ok = false;
     const double number = std::get<QString>(value).trimmed().toDouble(&ok);
-    return ok ? number : fallback;
+    // "nan" and "inf" read as numbers to Qt; they name none.
+    return ok && std::isfinite(number) ? number : fallback;
 }
 
 QString asString(const Value &value, const QString &fallback)
