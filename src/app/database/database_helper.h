@@ -94,7 +94,10 @@ public:
     void updatePurchaseItemTransaction(std::int64_t purchaseItemId, double unitQty, double kgPerUnit,
                                        double purchaseRate);
 
-    // Payments.
+    // Payments. Each writes the payment and re-derives its bill's paid amount, balance and status in one
+    // transaction: StoreError or LedgerError.
+    void addPaymentTransaction(const PaymentModel &payment, double billTotal);
+    void updatePaymentTransaction(const PaymentModel &payment, double billTotal);
     std::vector<PaymentModel> getPaymentsByReference(const QString &referenceType, std::int64_t referenceId);
     Rows getPaymentsByCustomerId(std::int64_t customerId);
     Rows getPaymentsByVendorId(std::int64_t vendorId);

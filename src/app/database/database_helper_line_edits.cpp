@@ -1,11 +1,23 @@
 #include "database/database_helper.h"
 
+#include "database/ledger/bill_steps.h"
+#include "database/ledger/ledger_checks.h"
+#include "database/ledger/stock_steps.h"
 #include "database/ledger_error.h"
-#include "database/ledger_support.h"
 #include "format/date_time_text.h"
 #include "models/model_parsing.h"
 
 namespace {
+
+// The line a correction is about, read inside the transaction; refused with `missing` when absent.
+template<typename Model>
+Model lineToCorrect(Executor &tx, const QString &table, std::int64_t id, const QString &missing)
+{
+    const std::optional<Row> found = tx.queryById(table, id);
+    if (!found)
+        throw LedgerError(missing);
+    return Model::fromMap(*found);
+}
 
 void validateEdit(double unitQty, double kgPerUnit, double rate, const QString &rateName)
 {
@@ -15,6 +27,11 @@ void validateEdit(double unitQty, double kgPerUnit, double rate, const QString &
     ledger::requireNonNegative(unitQty * kgPerUnit, QStringLiteral("quantity"));
 }
 
+double sumOf(Executor &tx, const QString &sql, std::int64_t id)
+{
+    return asDouble(tx.rawQuery(sql, {id}).front().cells().front().second);
+}
+
 } // namespace
 
 void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double unitQty, double kgPerUnit,
@@ -22,10 +39,8 @@ void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double u
 {
     validateEdit(unitQty, kgPerUnit, sellingRate, QStringLiteral("selling rate"));
     transaction([&](Executor &tx) {
-        const std::optional<Row> found = tx.queryById(QStringLiteral("sale_items"), saleItemId);
-        if (!found)
-            throw LedgerError(QStringLiteral("Sale item not found"));
-        const SaleItemModel item = SaleItemModel::fromMap(*found);
+        const auto item =
+            lineToCorrect<SaleItemModel>(tx, QStringLiteral("sale_items"), saleItemId, QStringLiteral("Sale item not found"));
         const double oldQuantity = item.quantity;
         const double newQuantity = unitQty * kgPerUnit;
         const QString now = nowIsoText();
@@ -33,64 +48,39 @@ void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double u
 
         if (newQuantity != oldQuantity) {
             const QString unit = item.unit.toUpper();
-            const double stock = _getCurrentStock(item.productId, tx);
+            const double stock = ledger::currentStock(tx, item.productId);
             const double available = stock + oldQuantity;
-            if (newQuantity > available)
+            if (ledger::exceedsStock(newQuantity, available))
                 throw LedgerError(QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3 (current "
                                                  "stock: %4 + %5 in this transaction). Cannot set quantity to %6 %3.")
                                       .arg(ledger::productName(tx, item.productId), ledger::twoDecimals(available),
                                            unit, ledger::twoDecimals(stock), ledger::twoDecimals(oldQuantity),
                                            ledger::twoDecimals(newQuantity)));
 
-            for (const Row &consumption :
-                 tx.rawQuery(QStringLiteral("SELECT batch_id, quantity_consumed FROM fifo_batch_consumption "
-                                            "WHERE sale_item_id = ?"),
-                             {saleItemId}))
-                tx.execute(QStringLiteral("UPDATE stock_batches SET remaining_quantity = remaining_quantity + ?, "
-                                          "updated_at = ? WHERE id = ?"),
-                           {asDouble(consumption.value(u"quantity_consumed")), now,
-                            asInt(consumption.value(u"batch_id"))});
-            tx.execute(QStringLiteral("DELETE FROM fifo_batch_consumption WHERE sale_item_id = ?"), {saleItemId});
-
-            const double restored = _getCurrentStock(item.productId, tx);
-            ledger::insertMovement(tx, {.productId = item.productId,
+            ledger::giveBackConsumption(tx, saleItemId, now);
+            ledger::recordMovement(tx, {.productId = item.productId,
                                         .batchId = std::nullopt,
                                         .movementType = QStringLiteral("ADJUSTMENT_IN_EDIT"),
                                         .quantity = oldQuantity,
-                                        .previousQuantity = restored - oldQuantity,
-                                        .newQuantity = restored,
+                                        .stockChange = oldQuantity,
                                         .referenceType = QStringLiteral("sale_edit_reverse"),
                                         .referenceId = item.saleId,
                                         .createdBy = 1,
                                         .createdAt = now});
 
-            double stillNeeded = 0.0;
-            const std::vector<ledger::BatchTake> takes = ledger::planFifo(tx, item.productId, newQuantity, stillNeeded);
-            if (stillNeeded > 0)
+            const ledger::FifoPlan plan = ledger::planFifo(tx, item.productId, newQuantity);
+            if (plan.shortfall > 0)
                 throw LedgerError(QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3. Cannot set "
                                                  "quantity to %4 %3.")
                                       .arg(ledger::productName(tx, item.productId), ledger::twoDecimals(available),
                                            unit, ledger::twoDecimals(newQuantity)));
-            cost = 0.0;
-            for (const ledger::BatchTake &take : takes) {
-                tx.execute(QStringLiteral("UPDATE stock_batches SET remaining_quantity = remaining_quantity - ?, "
-                                          "updated_at = ? WHERE id = ?"),
-                           {take.quantity, now, take.batchId});
-                tx.execute(QStringLiteral("INSERT INTO fifo_batch_consumption (sale_id, sale_item_id, batch_id, "
-                                          "quantity_consumed, purchase_rate, total_cost, created_at) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                           {item.saleId, saleItemId, take.batchId, take.quantity, take.rate, take.rate * take.quantity,
-                            now});
-                cost += take.rate * take.quantity;
-            }
-
-            const double taken = _getCurrentStock(item.productId, tx);
-            ledger::insertMovement(tx, {.productId = item.productId,
+            ledger::consumeFifo(tx, plan, item.saleId, saleItemId, now);
+            cost = plan.cost;
+            ledger::recordMovement(tx, {.productId = item.productId,
                                         .batchId = std::nullopt,
                                         .movementType = QStringLiteral("OUT_SALE_EDIT"),
                                         .quantity = newQuantity,
-                                        .previousQuantity = taken + newQuantity,
-                                        .newQuantity = taken,
+                                        .stockChange = -newQuantity,
                                         .referenceType = QStringLiteral("sale_edit_apply"),
                                         .referenceId = item.saleId,
                                         .createdBy = 1,
@@ -98,6 +88,8 @@ void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double u
         }
 
         const double lineTotal = sellingRate * newQuantity;
+        ledger::requireRecordable(lineTotal, QStringLiteral("line total"));
+        ledger::requireRecordable(lineTotal - cost, QStringLiteral("profit of the line"));
         tx.update(QStringLiteral("sale_items"),
                   {{QStringLiteral("unit_qty"), unitQty},
                    {QStringLiteral("kg_per_unit"), kgPerUnit},
@@ -108,22 +100,9 @@ void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double u
                    {QStringLiteral("profit"), lineTotal - cost}},
                   QStringLiteral("id = ?"), {saleItemId});
 
-        const double total = asDouble(
-            tx.rawQuery(QStringLiteral("SELECT SUM(total_amount) as sum_total FROM sale_items WHERE sale_id = ?"),
-                        {item.saleId})
-                .front()
-                .value(u"sum_total"));
-        if (const std::optional<Row> sale = tx.queryById(QStringLiteral("sales"), item.saleId)) {
-            const double paid = asDouble(sale->value(u"paid_amount"));
-            const double balance = total - paid;
-            tx.update(QStringLiteral("sales"),
-                      {{QStringLiteral("subtotal"), total},
-                       {QStringLiteral("total_amount"), total},
-                       {QStringLiteral("balance_amount"), balance},
-                       {QStringLiteral("payment_status"), ledger::paymentStatus(balance, paid)},
-                       {QStringLiteral("updated_at"), now}},
-                      QStringLiteral("id = ?"), {item.saleId});
-        }
+        const double total = sumOf(
+            tx, QStringLiteral("SELECT SUM(total_amount) as sum_total FROM sale_items WHERE sale_id = ?"), item.saleId);
+        ledger::recalculateBillTotals(tx, ledger::BillKind::sale(), item.saleId, total, total, now);
     });
 }
 
@@ -132,21 +111,21 @@ void DatabaseHelper::updatePurchaseItemTransaction(std::int64_t purchaseItemId, 
 {
     validateEdit(unitQty, kgPerUnit, purchaseRate, QStringLiteral("purchase rate"));
     transaction([&](Executor &tx) {
-        const std::optional<Row> found = tx.queryById(QStringLiteral("purchase_items"), purchaseItemId);
-        if (!found)
-            throw LedgerError(QStringLiteral("Purchase item not found"));
-        const PurchaseItemModel item = PurchaseItemModel::fromMap(*found);
+        const auto item = lineToCorrect<PurchaseItemModel>(tx, QStringLiteral("purchase_items"), purchaseItemId,
+                                                           QStringLiteral("Purchase item not found"));
         const double oldQuantity = item.quantity;
         const double newQuantity = unitQty * kgPerUnit;
         const double difference = newQuantity - oldQuantity;
         const QString now = nowIsoText();
 
+        const double lineCost = purchaseRate * newQuantity;
+        ledger::requireRecordable(lineCost, QStringLiteral("line total"));
         tx.update(QStringLiteral("purchase_items"),
                   {{QStringLiteral("unit_qty"), unitQty},
                    {QStringLiteral("kg_per_unit"), kgPerUnit},
                    {QStringLiteral("quantity"), newQuantity},
                    {QStringLiteral("purchase_rate"), purchaseRate},
-                   {QStringLiteral("total_cost"), purchaseRate * newQuantity}},
+                   {QStringLiteral("total_cost"), lineCost}},
                   QStringLiteral("id = ?"), {purchaseItemId});
 
         if (difference != 0 || purchaseRate != item.purchaseRate) {
@@ -158,7 +137,7 @@ void DatabaseHelper::updatePurchaseItemTransaction(std::int64_t purchaseItemId, 
                 const Row &batch = batches.front();
                 const double remaining = asDouble(batch.value(u"remaining_quantity"));
                 // What sales took from this batch cannot be bought back out of existence.
-                if (remaining + difference < 0) {
+                if (remaining + difference < -ledger::stockTolerance(remaining, difference)) {
                     const double sold = asDouble(batch.value(u"original_quantity")) - remaining;
                     const QString unit = item.unit.toUpper();
                     throw LedgerError(QStringLiteral("Cannot set the quantity of \"%1\" to %2 %3: %4 %3 of this "
@@ -166,19 +145,20 @@ void DatabaseHelper::updatePurchaseItemTransaction(std::int64_t purchaseItemId, 
                                           .arg(ledger::productName(tx, item.productId),
                                                ledger::twoDecimals(newQuantity), unit, ledger::twoDecimals(sold)));
                 }
+                ledger::requireRecordable(asDouble(batch.value(u"original_quantity")) + difference,
+                                          QStringLiteral("quantity of the batch"));
+                // Down to exactly what was sold leaves the batch at 0, never a rounding below it.
                 tx.execute(QStringLiteral("UPDATE stock_batches SET original_quantity = original_quantity + ?, "
-                                          "remaining_quantity = remaining_quantity + ?, purchase_rate = ?, "
+                                          "remaining_quantity = MAX(0.0, remaining_quantity + ?), purchase_rate = ?, "
                                           "updated_at = ? WHERE id = ?"),
                            {difference, difference, purchaseRate, now, asInt(batch.value(u"id"))});
             }
             if (difference != 0) {
-                const double stock = _getCurrentStock(item.productId, tx);
-                ledger::insertMovement(tx, {.productId = item.productId,
+                ledger::recordMovement(tx, {.productId = item.productId,
                                             .batchId = std::nullopt,
-                                        .movementType = QStringLiteral("ADJUSTMENT_IN_EDIT"),
+                                            .movementType = QStringLiteral("ADJUSTMENT_IN_EDIT"),
                                             .quantity = difference,
-                                            .previousQuantity = stock - difference,
-                                            .newQuantity = stock,
+                                            .stockChange = difference,
                                             .referenceType = QStringLiteral("purchase_edit"),
                                             .referenceId = item.purchaseId,
                                             .createdBy = 1,
@@ -186,23 +166,13 @@ void DatabaseHelper::updatePurchaseItemTransaction(std::int64_t purchaseItemId, 
             }
         }
 
-        const double lines = asDouble(
-            tx.rawQuery(QStringLiteral("SELECT SUM(total_cost) as sum_total FROM purchase_items WHERE purchase_id = ?"),
-                        {item.purchaseId})
-                .front()
-                .value(u"sum_total"));
+        const double lines = sumOf(
+            tx, QStringLiteral("SELECT SUM(total_cost) as sum_total FROM purchase_items WHERE purchase_id = ?"),
+            item.purchaseId);
         if (const std::optional<Row> purchase = tx.queryById(QStringLiteral("purchases"), item.purchaseId)) {
-            const double paid = asDouble(purchase->value(u"paid_amount"));
             const double total = lines - asDouble(purchase->value(u"discount")) + asDouble(purchase->value(u"tax"))
                                  + asDouble(purchase->value(u"additional_cost"));
-            const double balance = total - paid;
-            tx.update(QStringLiteral("purchases"),
-                      {{QStringLiteral("subtotal"), lines},
-                       {QStringLiteral("total_amount"), total},
-                       {QStringLiteral("balance_amount"), balance},
-                       {QStringLiteral("payment_status"), ledger::paymentStatus(balance, paid)},
-                       {QStringLiteral("updated_at"), now}},
-                      QStringLiteral("id = ?"), {item.purchaseId});
+            ledger::recalculateBillTotals(tx, ledger::BillKind::purchase(), item.purchaseId, lines, total, now);
         }
     });
 }

@@ -1,5 +1,31 @@
 #include "database/database_helper.h"
 
+#include "database/ledger/bill_steps.h"
+#include "database/ledger_error.h"
+
+void DatabaseHelper::addPaymentTransaction(const PaymentModel &payment, double billTotal)
+{
+    transaction([&](Executor &tx) {
+        ledger::validatePayment(tx, payment, std::nullopt);
+        tx.insert(QStringLiteral("payments"), payment.toMap());
+        ledger::recalculatePaymentStatus(tx, payment.referenceType, payment.referenceId, billTotal);
+    });
+}
+
+void DatabaseHelper::updatePaymentTransaction(const PaymentModel &payment, double billTotal)
+{
+    if (!payment.id)
+        throw LedgerError(QStringLiteral("The payment to correct has no id"));
+    transaction([&](Executor &tx) {
+        const std::optional<Row> stored = tx.queryById(QStringLiteral("payments"), *payment.id);
+        if (!stored)
+            throw LedgerError(QStringLiteral("Payment not found"));
+        ledger::validatePayment(tx, payment, PaymentModel::fromMap(*stored));
+        tx.update(QStringLiteral("payments"), payment.toMap(), QStringLiteral("id = ?"), {*payment.id});
+        ledger::recalculatePaymentStatus(tx, payment.referenceType, payment.referenceId, billTotal);
+    });
+}
+
 std::vector<PaymentModel> DatabaseHelper::getPaymentsByReference(const QString &referenceType, std::int64_t referenceId)
 {
     return queryModels<PaymentModel>(QStringLiteral("payments"), QStringLiteral("reference_type = ? AND reference_id = ?"),

@@ -1,35 +1,33 @@
 #include "database/database_helper.h"
 
+#include "database/ledger/bill_steps.h"
+#include "database/ledger/ledger_checks.h"
+#include "database/ledger/stock_steps.h"
 #include "database/ledger_error.h"
-#include "database/ledger_support.h"
 #include "format/date_time_text.h"
 
 namespace {
 
-void validateSale(Executor &tx, const SaleModel &sale, const std::vector<SaleItemModel> &items)
+ledger::BillFigures figuresOf(const SaleModel &sale, const std::vector<SaleItemModel> &items)
 {
-    if (items.empty())
-        throw LedgerError(QStringLiteral("A sale needs at least one line"));
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const SaleItemModel &item = items[i];
-        const QString line = QStringLiteral(" in line %1").arg(i + 1);
-        ledger::requireNonNegative(item.quantity, QStringLiteral("quantity") + line);
-        ledger::requireNonNegative(item.unitQty, QStringLiteral("number of packs") + line);
-        ledger::requireNonNegative(item.kgPerUnit, QStringLiteral("quantity per pack") + line);
-        ledger::requireNonNegative(item.sellingRate, QStringLiteral("selling rate") + line);
-        ledger::requireFinite(item.discount, QStringLiteral("discount") + line);
-        ledger::requireFinite(item.tax, QStringLiteral("tax") + line);
-        ledger::requireFinite(item.totalAmount, QStringLiteral("total amount") + line);
-        if (!ledger::rowExists(tx, "products", item.productId))
-            throw LedgerError(QStringLiteral("Product %1 in line %2 does not exist").arg(item.productId).arg(i + 1));
-    }
-    for (const auto &[value, name] : {std::pair{sale.subtotal, "subtotal"}, {sale.discount, "discount"},
-                                      {sale.tax, "tax"}, {sale.totalAmount, "total amount"},
-                                      {sale.balanceAmount, "balance"}})
-        ledger::requireFinite(value, QString::fromLatin1(name));
-    ledger::requireNonNegative(sale.paidAmount, QStringLiteral("paid amount"));
-    if (!ledger::rowExists(tx, "customers", sale.customerId))
-        throw LedgerError(QStringLiteral("Buyer %1 does not exist").arg(sale.customerId));
+    ledger::BillFigures bill{.kind = QStringLiteral("sale"),
+                             .rateName = QStringLiteral("selling rate"),
+                             .lineTotalName = QStringLiteral("total amount"),
+                             .partyTable = "customers",
+                             .partyName = QStringLiteral("Buyer"),
+                             .partyId = sale.customerId,
+                             .date = sale.saleDate,
+                             .amounts = {{sale.subtotal, QStringLiteral("subtotal")},
+                                         {sale.discount, QStringLiteral("discount")},
+                                         {sale.tax, QStringLiteral("tax")},
+                                         {sale.totalAmount, QStringLiteral("total amount")},
+                                         {sale.balanceAmount, QStringLiteral("balance")}},
+                             .paidAmount = sale.paidAmount,
+                             .lines = {}};
+    for (const SaleItemModel &item : items)
+        bill.lines.push_back({item.productId, item.quantity, item.unitQty, item.kgPerUnit, item.sellingRate,
+                              item.discount, item.tax, item.totalAmount});
+    return bill;
 }
 
 } // namespace
@@ -37,10 +35,10 @@ void validateSale(Executor &tx, const SaleModel &sale, const std::vector<SaleIte
 void DatabaseHelper::saveSaleTransaction(const SaleModel &sale, const std::vector<SaleItemModel> &items)
 {
     transaction([&](Executor &tx) {
-        validateSale(tx, sale, items);
+        ledger::validateBill(tx, figuresOf(sale, items));
         for (const SaleItemModel &item : items) {
-            const double stock = _getCurrentStock(item.productId, tx);
-            if (item.quantity > stock) {
+            const double stock = ledger::currentStock(tx, item.productId);
+            if (ledger::exceedsStock(item.quantity, stock)) {
                 const QString unit = item.unit.toUpper();
                 throw LedgerError(QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3, but "
                                                  "requested %4 %3.")
@@ -52,57 +50,37 @@ void DatabaseHelper::saveSaleTransaction(const SaleModel &sale, const std::vecto
         const QString now = nowIsoText();
         const std::int64_t saleId = tx.insert(QStringLiteral("sales"), sale.toMap());
         if (sale.paidAmount > 0) {
-            ledger::insertInitialPayment(tx, {.referenceType = QStringLiteral("Sale"),
-                                              .paymentType = QStringLiteral("Received"),
-                                              .referenceId = saleId,
-                                              .amount = sale.paidAmount,
-                                              .paymentMethod = sale.paymentMethod,
-                                              .paymentDate = sale.saleDate,
-                                              .createdBy = sale.createdBy,
-                                              .createdAt = now});
+            ledger::insertInitialPayment(tx, ledger::BillKind::sale(),
+                                         {.referenceId = saleId,
+                                          .amount = sale.paidAmount,
+                                          .paymentMethod = sale.paymentMethod,
+                                          .paymentDate = sale.saleDate,
+                                          .createdBy = sale.createdBy,
+                                          .createdAt = now});
         }
 
-        SqliteConnection &connection = tx.connection();
         for (const SaleItemModel &item : items) {
-            double stillNeeded = 0.0;
-            const std::vector<ledger::BatchTake> takes = ledger::planFifo(tx, item.productId, item.quantity, stillNeeded);
-            if (stillNeeded > 0) {
+            const ledger::FifoPlan plan = ledger::planFifo(tx, item.productId, item.quantity);
+            if (plan.shortfall > 0) {
                 const QString unit = item.unit.toUpper();
                 throw LedgerError(QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3, requested "
                                                  "%4 %3.")
                                       .arg(ledger::productName(tx, item.productId),
-                                           ledger::twoDecimals(_getCurrentStock(item.productId, tx)), unit,
+                                           ledger::twoDecimals(ledger::currentStock(tx, item.productId)), unit,
                                            ledger::twoDecimals(item.quantity)));
             }
-            double cost = 0.0;
-            for (const ledger::BatchTake &take : takes)
-                cost += take.quantity * take.rate;
-
             SaleItemModel line = item;
             line.saleId = saleId;
-            line.totalCost = cost;
-            line.profit = item.totalAmount - cost;
+            line.totalCost = plan.cost;
+            line.profit = item.totalAmount - plan.cost;
+            ledger::requireRecordable(line.profit, QStringLiteral("profit of the line"));
             const std::int64_t itemId = tx.insert(QStringLiteral("sale_items"), line.toMap());
-
-            for (const ledger::BatchTake &take : takes) {
-                Statement consume = connection.prepare(QStringLiteral(
-                    "INSERT INTO fifo_batch_consumption (sale_id, sale_item_id, batch_id, quantity_consumed, "
-                    "purchase_rate, total_cost, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-                consume.bindAll({saleId, itemId, take.batchId, take.quantity, take.rate, take.quantity * take.rate, now});
-                consume.step();
-                Statement lower = connection.prepare(
-                    QStringLiteral("UPDATE stock_batches SET remaining_quantity = ?, updated_at = ? WHERE id = ?"));
-                lower.bindAll({take.newRemaining, now, take.batchId});
-                lower.step();
-            }
-
-            const double after = _getCurrentStock(item.productId, tx);
-            ledger::insertMovement(tx, {.productId = item.productId,
+            ledger::consumeFifo(tx, plan, saleId, itemId, now);
+            ledger::recordMovement(tx, {.productId = item.productId,
                                         .batchId = std::nullopt,
                                         .movementType = QStringLiteral("OUT_SALE"),
                                         .quantity = item.quantity,
-                                        .previousQuantity = after + item.quantity,
-                                        .newQuantity = after,
+                                        .stockChange = -item.quantity,
                                         .referenceType = QStringLiteral("sale"),
                                         .referenceId = saleId,
                                         .createdBy = sale.createdBy,
@@ -114,7 +92,7 @@ void DatabaseHelper::saveSaleTransaction(const SaleModel &sale, const std::vecto
 double DatabaseHelper::getAvailableStockQuantity(std::int64_t productId)
 {
     Executor executor(database());
-    return _getCurrentStock(productId, executor);
+    return ledger::currentStock(executor, productId);
 }
 
 Rows DatabaseHelper::getStockDetails()

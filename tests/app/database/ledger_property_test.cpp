@@ -3,6 +3,7 @@
 #include "models/model_parsing.h"
 #include "support/ledger_fixture.h"
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -46,6 +47,8 @@ TEST_P(LedgerPropertyTest, StockCostAndConsumptionStayConsistent)
     std::mt19937 rng(GetParam());
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     auto halfUnits = [&](int max) { return (1 + pick(max * 2)) / 2.0; };
+    // One decimal leaves remainders such as 3.5999999999999996 that the screens show as 3.60.
+    auto tenths = [&](int max) { return (1 + pick(max * 10)) / 10.0; };
 
     for (const char *name : {"Rice", "Dal", "Oil"})
         m_products.push_back(addProduct(QString::fromLatin1(name)));
@@ -62,12 +65,12 @@ TEST_P(LedgerPropertyTest, StockCostAndConsumptionStayConsistent)
             if (op < 3) {
                 std::vector<PurchaseItemModel> lines;
                 for (int i = 0, n = 1 + pick(3); i < n; ++i)
-                    lines.push_back(purchaseLine(m_products[pick(3)], halfUnits(10), 5 + pick(20)));
+                    lines.push_back(purchaseLine(m_products[pick(3)], pick(2) ? halfUnits(10) : tenths(10), 5 + pick(20)));
                 db().savePurchaseTransaction(purchase(vendors[pick(2)], QStringLiteral("PUR-%1").arg(++invoice), date, lines, pick(2) * 10.0), lines);
             } else if (op < 7) {
                 std::vector<SaleItemModel> lines;
                 for (int i = 0, n = 1 + pick(3); i < n; ++i)
-                    lines.push_back(saleLine(m_products[pick(3)], halfUnits(6), 30));
+                    lines.push_back(saleLine(m_products[pick(3)], pick(2) ? halfUnits(6) : tenths(6), 30));
                 db().saveSaleTransaction(sale(buyers[pick(2)], QStringLiteral("INV-%1").arg(++invoice), date, lines, pick(2) * 20.0), lines);
             } else if (op == 7) {
                 const double items = scalar(QStringLiteral("SELECT COUNT(*) FROM sale_items"));
@@ -77,6 +80,19 @@ TEST_P(LedgerPropertyTest, StockCostAndConsumptionStayConsistent)
                 const double items = scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_items"));
                 if (items > 0)
                     db().updatePurchaseItemTransaction(1 + pick(static_cast<int>(items)), 1 + pick(3), halfUnits(4), 5 + pick(20));
+            } else if (op == 9 && pick(2)) {
+                // Selling what the screens show as available always succeeds and leaves nothing.
+                const std::int64_t product = m_products[pick(3)];
+                const double shown = std::round(db().getAvailableStockQuantity(product) * 100) / 100;
+                if (shown > 0) {
+                    const auto line = saleLine(product, shown, 30);
+                    try {
+                        db().saveSaleTransaction(sale(buyers[pick(2)], QStringLiteral("INV-%1").arg(++invoice), date, {line}), {line});
+                    } catch (const LedgerError &e) {
+                        ADD_FAILURE() << "selling the shown stock " << shown << " was refused: " << e.what();
+                    }
+                    EXPECT_LT(db().getAvailableStockQuantity(product), 0.005);
+                }
             } else {
                 const double sales = scalar(QStringLiteral("SELECT COUNT(*) FROM sales"));
                 if (sales > 0) {
