@@ -1,5 +1,7 @@
 #include "core/app_paths.h"
 
+#include "core/private_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -32,7 +34,7 @@ QString supportDirectory()
 #endif
         path = QDir(base).filePath(QStringLiteral("Nimbric/Korvane Trade Desk"));
     }
-    QDir().mkpath(path);
+    makeOwnerOnlyDirectory(path);
     return path;
 }
 

@@ -1,6 +1,7 @@
 #include "database/database_helper.h"
 
 #include "core/app_paths.h"
+#include "core/private_files.h"
 #include "database/database_migrations.h"
 #include "format/date_time_text.h"
 
@@ -8,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <filesystem>
 
 namespace {
 std::unique_ptr<DatabaseHelper> &instanceSlot()
@@ -47,6 +52,57 @@ void DatabaseHelper::close()
     m_connection.reset();
 }
 
+namespace {
+
+int userVersion(SqliteConnection &connection)
+{
+    Statement stmt = connection.prepareOnce(QStringLiteral("PRAGMA user_version"));
+    stmt.step();
+    return static_cast<int>(std::get<std::int64_t>(stmt.column(0)));
+}
+
+void refuseUnknownVersion(int version)
+{
+    if (version < 0)
+        throw StoreError(SQLITE_ERROR, "unknown schema version " + std::to_string(version));
+}
+
+// Runs `work` in one transaction on the connection, rolled back when it throws.
+template<typename Work>
+void inTransaction(SqliteConnection &connection, const QString &begin, Work &&work)
+{
+    connection.execute(begin);
+    try {
+        work();
+        connection.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (connection.inTransaction()) {
+            try {
+                connection.execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+// A database file opened only to read it: read-only where SQLite allows it, read-write when a journal
+// left by a crash must be rolled back first. Nothing when SQLite refuses the file.
+std::unique_ptr<SqliteConnection> openForCopy(const QString &path)
+{
+    for (auto mode : {SqliteConnection::Mode::ReadOnly, SqliteConnection::Mode::ReadWrite}) {
+        try {
+            auto connection = std::make_unique<SqliteConnection>(path, mode);
+            connection->touch();
+            return connection;
+        } catch (const StoreError &) {
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void DatabaseHelper::_initDB()
 {
     const QString path = getDatabasePath();
@@ -54,8 +110,8 @@ void DatabaseHelper::_initDB()
 
     auto connection = std::make_unique<SqliteConnection>(path);
     Executor executor(*connection);
-    const Row version = executor.rawQuery(QStringLiteral("PRAGMA user_version")).front();
-    const auto stored = static_cast<int>(std::get<std::int64_t>(version.cells().front().second));
+    const int stored = userVersion(*connection);
+    refuseUnknownVersion(stored);
     // Stores of versions 1 and 2 keep their foreign keys off for the whole run.
     const QString foreignKeys = stored == 1 || stored == 2 ? QStringLiteral("PRAGMA foreign_keys = OFF")
                                                            : QStringLiteral("PRAGMA foreign_keys = ON");
@@ -66,27 +122,25 @@ void DatabaseHelper::_initDB()
         const bool upgrading = stored > 0 && stored < kSchemaVersion;
         if (upgrading)
             connection->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        connection->execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        try {
-            if (stored == 0)
+        // The schema, the indexes added since and the version change together or not at all.
+        inTransaction(*connection, QStringLiteral("BEGIN EXCLUSIVE"), [&] {
+            // Another instance may have created or upgraded the store while this one waited for the lock.
+            const int current = userVersion(*connection);
+            refuseUnknownVersion(current);
+            if (current == 0)
                 DatabaseMigrations::createV1(executor);
-            else if (upgrading)
-                DatabaseMigrations::upgrade(executor, stored);
-            connection->execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-            connection->execute(QStringLiteral("COMMIT"));
-        } catch (...) {
-            if (connection->inTransaction()) {
-                try {
-                    connection->execute(QStringLiteral("ROLLBACK"));
-                } catch (...) {
-                }
-            }
-            throw; // the connection closes with it; the next use tries again
-        }
+            else if (current < kSchemaVersion)
+                DatabaseMigrations::upgrade(executor, current);
+            DatabaseMigrations::ensureLedgerIndexes(executor);
+            if (current != kSchemaVersion)
+                connection->execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        });
         if (upgrading)
             connection->execute(foreignKeys);
+    } else {
+        // Deferred: a store that has every index opens even when it cannot be written.
+        inTransaction(*connection, QStringLiteral("BEGIN"), [&] { DatabaseMigrations::ensureLedgerIndexes(executor); });
     }
-    DatabaseMigrations::ensureLedgerIndexes(executor);
     m_connection = std::move(connection);
 }
 
@@ -99,28 +153,54 @@ void DatabaseHelper::_discoverLegacyDatabase(const QString &storePath)
         QStringLiteral("Nimbric/ledgerbay/business.db"),
         QStringLiteral("ledgerbay/business.db"),
     };
+    // Files are compared and copied as SQLite sees them: a journal left by a crash is rolled back first
+    // and every copy goes through the online backup, never through the bytes of a file with a journal.
+    // Failures here are ignored: the store at its own path is opened as it is.
+    std::unique_ptr<SqliteConnection> current;
+    bool currentOpened = false;
     for (const QString &relative : candidates) {
-        const QFileInfo candidate(parent.filePath(relative));
-        if (!candidate.exists() || candidate.size() == 0)
+        const QString candidatePath = parent.filePath(relative);
+        if (QFileInfo(candidatePath).absoluteFilePath() == store.absoluteFilePath())
             continue;
-        if (candidate.absoluteFilePath() == store.absoluteFilePath())
+        if (!QFileInfo::exists(candidatePath) || QFileInfo(candidatePath).size() == 0)
             continue;
-        const bool storeEmpty = !store.exists() || store.size() == 0;
-        if (!storeEmpty && store.size() >= candidate.size())
-            continue;
-        // Failures here are ignored: the store at its own path is opened as it is.
-        if (!storeEmpty) {
-            const QString backup = storePath + QStringLiteral(".pre_discovery_backup_")
-                                   + QString::number(nowLocal().toMSecsSinceEpoch());
-            if (!QFile::copy(storePath, backup))
-                return;
+        const std::unique_ptr<SqliteConnection> source = openForCopy(candidatePath);
+        if (!source)
+            continue; // not a database, or one SQLite cannot read
+        const qint64 candidateSize = QFileInfo(candidatePath).size();
+        if (!currentOpened && QFileInfo(storePath).size() > 0) {
+            currentOpened = true;
+            current = openForCopy(storePath);
         }
+        const QFileInfo storeNow(storePath);
+        const bool storeEmpty = !storeNow.exists() || storeNow.size() == 0;
+        if (candidateSize == 0 || (!storeEmpty && storeNow.size() >= candidateSize))
+            continue;
+
         const QString staging = storePath + QStringLiteral(".discovery_tmp");
         QFile::remove(staging);
-        if (!QFile::copy(candidate.absoluteFilePath(), staging))
+        try {
+            source->backupTo(staging);
+            if (!storeEmpty) {
+                const QString backup = storePath + QStringLiteral(".pre_discovery_backup_")
+                                       + QString::number(nowLocal().toMSecsSinceEpoch());
+                if (current)
+                    current->backupTo(backup);
+                else if (!QFile::copy(storePath, backup)) // not a database: its bytes are all there is
+                    throw std::runtime_error("backup failed");
+            }
+        } catch (const std::exception &) {
+            QFile::remove(staging);
             return;
-        QFile::remove(storePath);
-        QFile::rename(staging, storePath);
+        }
+        current.reset();
+        // Whatever journal lies beside the store belongs to the file being replaced.
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(storePath + QLatin1String(suffix));
+        std::error_code error;
+        std::filesystem::rename(staging.toStdString(), storePath.toStdString(), error);
+        if (error)
+            QFile::remove(staging);
         return;
     }
 }
@@ -133,7 +213,7 @@ std::optional<QString> DatabaseHelper::createBackup(const QString &label)
     const QString name = QStringLiteral("backup_") + nowIsoText().replace(QLatin1Char(':'), QLatin1Char('-'))
                          + QLatin1Char('_') + label + QStringLiteral(".db");
     const QDir folder(QFileInfo(path).dir().filePath(QStringLiteral("backups")));
-    if (!folder.exists() && !QDir().mkpath(folder.path()))
+    if (!makeOwnerOnlyDirectory(folder.path()))
         throw std::runtime_error("Could not create the backups folder " + folder.path().toStdString());
     if (m_connection) {
         try {
@@ -142,10 +222,12 @@ std::optional<QString> DatabaseHelper::createBackup(const QString &label)
         }
     }
     const QString target = folder.filePath(name);
-    QFile source(path);
-    if (!source.copy(target))
-        throw std::runtime_error("Could not copy the store to " + target.toStdString() + ": "
-                                 + source.errorString().toStdString());
+    if (m_connection) {
+        m_connection->backupTo(target);
+    } else {
+        SqliteConnection source(path, SqliteConnection::Mode::ReadWrite);
+        source.backupTo(target);
+    }
     return target;
 }
 

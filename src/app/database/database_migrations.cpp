@@ -190,6 +190,12 @@ void insertAdministrator(Executor &db, const QString &now)
                                         {QStringLiteral("updated_at"), now}});
 }
 
+void createPaymentsReferenceIndex(Executor &db)
+{
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_reference ON payments "
+                              "(reference_type, reference_id)"));
+}
+
 QStringList split(const char *columns)
 {
     return QString::fromLatin1(columns).split(QLatin1Char(','));
@@ -252,8 +258,7 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     // scan of all payments; within a bill the index keeps row id order, so lists and sums come out as a
     // scan gives them.
     if (!db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'payments'")).empty())
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_reference ON payments "
-                                  "(reference_type, reference_id)"));
+        createPaymentsReferenceIndex(db);
     // The dashboard reads the present, not the history:
     // - the stock value sums remaining_quantity * purchase_rate over the batches holding stock; it reads
     //   idx_stock_batches_value, which covers the sum and keeps those batches in id order (as a full scan
@@ -337,6 +342,8 @@ void DatabaseMigrations::_migrateOpeningPayments(Executor &db)
         const char *dateColumn;
     };
     const Kind kinds[] = {{"purchases", "Purchase", "Paid", "purchase_date"}, {"sales", "Sale", "Received", "sale_date"}};
+    // Each bill looks up its payments; without the index that is a scan of every payment per bill.
+    createPaymentsReferenceIndex(db);
     for (const Kind &kind : kinds) {
         db.execute(QStringLiteral("INSERT INTO payments (reference_type, reference_id, payment_type, amount, "
                                   "payment_method, payment_date, reference_number, notes, created_by, created_at) "

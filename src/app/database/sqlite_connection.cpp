@@ -1,5 +1,7 @@
 #include "database/sqlite_connection.h"
 
+#include "core/private_files.h"
+
 #include <sqlite3.h>
 
 Statement::Statement(SqliteConnection *connection, sqlite3_stmt *stmt, bool cached)
@@ -107,11 +109,23 @@ Rows Statement::all()
     return rows;
 }
 
-SqliteConnection::SqliteConnection(const QString &path)
+SqliteConnection::SqliteConnection(const QString &path, Mode mode)
 {
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (mode) {
+    case Mode::ReadWriteCreate:
+        createOwnerOnlyFile(path);
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case Mode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case Mode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    }
+    const int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         sqlite3_close(m_db);
@@ -170,6 +184,29 @@ Statement SqliteConnection::prepare(const QString &sql)
 Statement SqliteConnection::prepareOnce(const QString &sql)
 {
     return Statement(this, compile(sql, false), false);
+}
+
+void SqliteConnection::touch()
+{
+    execute(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+}
+
+void SqliteConnection::backupTo(const QString &path)
+{
+    SqliteConnection target(path);
+    sqlite3_backup *backup = sqlite3_backup_init(target.m_db, "main", m_db, "main");
+    if (!backup)
+        target.fail(sqlite3_errcode(target.m_db));
+    int rc = sqlite3_backup_step(backup, -1);
+    while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        sqlite3_sleep(20);
+        rc = sqlite3_backup_step(backup, -1);
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw StoreError(rc, sqlite3_errstr(rc));
+    if (finished != SQLITE_OK)
+        target.fail(finished);
 }
 
 std::int64_t SqliteConnection::lastInsertRowId() const

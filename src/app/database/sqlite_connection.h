@@ -43,8 +43,9 @@ private:
 class SqliteConnection final
 {
 public:
-    // Opens (creating) the file; throws StoreError.
-    explicit SqliteConnection(const QString &path);
+    enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
+    // Opens the file (creating it in the default mode); throws StoreError.
+    explicit SqliteConnection(const QString &path, Mode mode = Mode::ReadWriteCreate);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
@@ -54,6 +55,14 @@ public:
     Statement prepare(const QString &sql);
     // A statement for SQL that varies.
     Statement prepareOnce(const QString &sql);
+
+    // Copies the whole database into the file at `path` through SQLite's online backup, so the copy is
+    // a consistent state even while the file has a journal or another connection writes. The target is
+    // replaced; a new target file is created readable by its owner only.
+    void backupTo(const QString &path);
+    // Opens the file and reads its header, so SQLite rolls back a journal left by a crash (or refuses
+    // the file). Throws StoreError.
+    void touch();
 
     std::int64_t lastInsertRowId() const;
     int changes() const;

@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/app_paths.h"
 #include "core/debug_log.h"
+#include "core/private_files.h"
 #include "database/database_helper.h"
 #include "format/date_time_text.h"
 #include "services/auth/password_hasher.h"
@@ -166,6 +167,7 @@ void AuthService::_saveSession(const UserModel &user)
         if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
             || !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
+        restrictToOwner(path);
     } catch (const std::exception &e) {
         debugLog(QStringLiteral("Error saving auth session: ") + errorText(e));
     }

@@ -1,6 +1,8 @@
 #include "database/database_helper.h"
 #include "database/database_migrations.h"
 #include "format/date_time_text.h"
+#include "core/app_paths.h"
+#include "support/crashed_store.h"
 #include "support/legacy_store.h"
 #include "support/temp_store.h"
 
@@ -9,6 +11,10 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <set>
@@ -191,52 +197,186 @@ TEST_F(DatabaseOpenTest, LegacyDiscoveryBySize)
     struct Case
     {
         const char *name;
-        qint64 store;     // -1: missing
-        qint64 c1, c2, c3; // -1: missing
+        int store;        // rows of about 1 kB; -1: missing, 0: an empty file
+        int c1, c2, c3;   // the same; -2: a file of 500 kB that is no database
         int chosen;       // 0: nothing copied
     };
     const Case cases[] = {
-        {"larger third candidate replaces the store", 200'000, -1, -1, 500'000, 3},
-        {"missing store, empty first, second chosen", -1, 0, 10'000, -1, 2},
-        {"equal sizes copy nothing", 300'000, -1, 300'000, -1, 0},
-        {"smaller candidates copy nothing", 300'000, 100, 200, 300, 0},
-        {"first larger candidate wins", 0, -1, 20'000, 30'000, 2},
+        {"larger third candidate replaces the store", 200, -1, -1, 500, 3},
+        {"missing store, empty first, second chosen", -1, 0, 10, -1, 2},
+        {"equal sizes copy nothing", 300, -1, 300, -1, 0},
+        {"smaller candidates copy nothing", 300, 1, 2, 3, 0},
+        {"first larger candidate wins", 0, -1, 20, 30, 2},
+        {"a candidate that is no database is passed over", 10, -2, 50, -1, 2},
+    };
+    auto write = [](const QString &path, int rows, const QString &tag) {
+        if (rows == 0)
+            writeBytes(path, {});
+        else if (rows == -2)
+            writeBytes(path, QByteArray(500'000, 'x'));
+        else if (rows > 0)
+            writeTaggedStore(path, tag, rows);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(parentDir()).removeRecursively();
         QDir().mkpath(supportDir());
         DatabaseHelper::resetForTesting();
-        const qint64 sizes[] = {c.c1, c.c2, c.c3};
-        for (int i = 0; i < 3; ++i) {
-            if (sizes[i] >= 0)
-                writeBytes(candidate(i + 1), QByteArray(sizes[i], char('1' + i)));
-        }
-        if (c.store >= 0)
-            writeBytes(storePath(), QByteArray(c.store, 's'));
-        const QByteArray before = readAll(storePath());
+        const int rows[] = {c.c1, c.c2, c.c3};
+        for (int i = 0; i < 3; ++i)
+            write(candidate(i + 1), rows[i], QStringLiteral("candidate%1").arg(i + 1));
+        write(storePath(), c.store, QStringLiteral("store"));
+        const TaggedContent before = readTaggedStore(storePath());
+        if (c.store == 300 && c.c2 == 300)
+            ASSERT_EQ(QFileInfo(storePath()).size(), QFileInfo(candidate(2)).size());
 
-        // The files are no databases: opening fails after discovery, which is all this looks at.
-        EXPECT_THROW(DatabaseHelper::instance().database(), StoreError);
+        DatabaseHelper::instance().database();
+        DatabaseHelper::instance().close();
 
-        const QByteArray after = readAll(storePath());
         if (c.chosen == 0) {
-            EXPECT_EQ(after, before);
+            EXPECT_EQ(readTaggedStore(storePath()), before);
             EXPECT_TRUE(discoveryBackups().isEmpty());
         } else {
-            EXPECT_EQ(after, QByteArray(sizes[c.chosen - 1], char('0' + c.chosen)));
-            EXPECT_TRUE(QFileInfo::exists(candidate(c.chosen))); // stays in place
+            EXPECT_EQ(readTaggedStore(storePath()), (TaggedContent{QStringLiteral("candidate%1").arg(c.chosen), rows[c.chosen - 1]}));
+            EXPECT_EQ(readTaggedStore(candidate(c.chosen)).rows, rows[c.chosen - 1]); // stays in place
             const QStringList backups = discoveryBackups();
             if (c.store > 0) {
                 ASSERT_EQ(backups.size(), 1);
                 EXPECT_EQ(backups[0].size(), QStringLiteral("business.db.pre_discovery_backup_").size() + 13);
-                EXPECT_EQ(readAll(QDir(supportDir()).filePath(backups[0])), before);
+                EXPECT_EQ(readTaggedStore(QDir(supportDir()).filePath(backups[0])), before);
             } else {
                 EXPECT_TRUE(backups.isEmpty());
             }
         }
     }
 }
+
+// A crash in the middle of a write leaves a file whose bytes are only sound together with its journal.
+TEST_F(DatabaseOpenTest, TakeoverRollsBackJournalsLeftByACrash)
+{
+    struct Case
+    {
+        const char *name;
+        bool storeCrashed;
+        bool candidateCrashed;
+    };
+    for (const Case &c : {Case{"hot journal on the current store", true, false},
+                          Case{"hot journal on the older installation's store", false, true}}) {
+        SCOPED_TRACE(c.name);
+        QDir(parentDir()).removeRecursively();
+        QDir().mkpath(supportDir());
+        DatabaseHelper::resetForTesting();
+        if (c.storeCrashed)
+            writeCrashedStore(storePath(), QStringLiteral("mine"), 20, 150);
+        else
+            writeTaggedStore(storePath(), QStringLiteral("mine"), 20);
+        if (c.candidateCrashed)
+            writeCrashedStore(candidate(3), QStringLiteral("older"), 300, 300);
+        else
+            writeTaggedStore(candidate(3), QStringLiteral("older"), 300);
+
+        // The crashed file's bytes alone are not its last commit: a copy without the journal differs.
+        const QString crashed = c.storeCrashed ? storePath() : candidate(3);
+        const QString bare = QDir(parentDir()).filePath(QStringLiteral("bare-copy.db"));
+        QFile::copy(crashed, bare);
+        ASSERT_NE(readTaggedStore(bare).tag, c.storeCrashed ? QStringLiteral("mine") : QStringLiteral("older"));
+        QFile::remove(bare);
+
+        ASSERT_NO_THROW(DatabaseHelper::instance().database());
+        DatabaseHelper::instance().close();
+
+        EXPECT_EQ(readTaggedStore(storePath()), (TaggedContent{QStringLiteral("older"), 300}));
+        const QStringList backups = discoveryBackups();
+        ASSERT_EQ(backups.size(), 1);
+        EXPECT_EQ(readTaggedStore(QDir(supportDir()).filePath(backups[0])), (TaggedContent{QStringLiteral("mine"), 20}));
+        EXPECT_FALSE(QFileInfo::exists(storePath() + QStringLiteral("-journal")));
+
+        // The next start finds nothing larger and copies nothing again.
+        DatabaseHelper::resetForTesting();
+        DatabaseHelper::instance().database();
+        EXPECT_EQ(discoveryBackups().size(), 1);
+    }
+}
+
+TEST_F(DatabaseOpenTest, BackupOfAStoreLeftWithAHotJournalHoldsItsLastCommit)
+{
+    writeCrashedStore(storePath(), QStringLiteral("mine"), 20, 150);
+    const auto backup = DatabaseHelper::instance().createBackup(QStringLiteral("pre_update_v"));
+    ASSERT_TRUE(backup.has_value());
+    EXPECT_EQ(readTaggedStore(*backup), (TaggedContent{QStringLiteral("mine"), 20}));
+}
+
+TEST_F(DatabaseOpenTest, StoreWithANegativeVersionIsRefusedAndLeftAlone)
+{
+    {
+        SqliteConnection c(storePath());
+        c.execute(QStringLiteral("PRAGMA user_version = -3"));
+    }
+    const QByteArray before = readAll(storePath());
+    try {
+        DatabaseHelper::instance().database();
+        FAIL() << "a negative version must not open";
+    } catch (const StoreError &e) {
+        EXPECT_STREQ(e.what(), "unknown schema version -3");
+    }
+    EXPECT_EQ(readAll(storePath()), before);
+}
+
+TEST_F(DatabaseOpenTest, SecondInstanceCreatingTheSameNewStoreWaitsAndUsesIt)
+{
+    // Another instance holds the write lock and is creating the store when this one starts: this one
+    // reads version 0, waits for the lock, and must then find the store made, not create it again.
+    SqliteConnection other(storePath());
+    Executor otherExecutor(other);
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    DatabaseMigrations::createV1(otherExecutor);
+    other.execute(QStringLiteral("PRAGMA user_version = 13"));
+    std::thread commit([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.execute(QStringLiteral("COMMIT"));
+    });
+    EXPECT_NO_THROW(DatabaseHelper::instance().database());
+    commit.join();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM roles")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM users")), 1);
+}
+
+TEST_F(DatabaseOpenTest, UpgradeAndTheIndexesAddedSinceCommitTogether)
+{
+    writeLegacyStore(storePath(), {.version = 12});
+    {
+        // A name the index added at opening needs is taken, so that step fails after the upgrade.
+        SqliteConnection c(storePath());
+        c.execute(QStringLiteral("CREATE TABLE idx_sales_period (x INTEGER)"));
+    }
+    const QByteArray before = readAll(storePath());
+    EXPECT_THROW(DatabaseHelper::instance().database(), StoreError);
+    EXPECT_EQ(readAll(storePath()), before); // "nothing in the file was changed" holds
+}
+
+#ifndef Q_OS_WIN
+TEST_F(DatabaseOpenTest, BusinessDataIsReadableByItsOwnerOnly)
+{
+    const mode_t previous = umask(022);
+    const QString folder = QDir(parentDir()).filePath(QStringLiteral("fresh/Nimbric/Korvane Trade Desk"));
+    app_paths::setSupportDirectoryForTesting(folder);
+    DatabaseHelper::resetForTesting();
+    DatabaseHelper::instance().database();
+    const auto backup = DatabaseHelper::instance().createBackup(QStringLiteral("x"));
+    umask(previous);
+
+    const auto ownerOnlyDir = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString &dir : {folder, QFileInfo(*backup).absolutePath()}) {
+        EXPECT_EQ(QFileInfo(dir).permissions() & (ownerOnlyDir | others), ownerOnlyDir) << dir.toStdString();
+    }
+    for (const QString &file : {QDir(folder).filePath(QStringLiteral("business.db")), *backup}) {
+        EXPECT_EQ(QFileInfo(file).permissions() & (ownerOnlyFile | others), ownerOnlyFile) << file.toStdString();
+    }
+}
+#endif
 
 TEST_F(DatabaseOpenTest, DiscoveredStoreIsOpenedAndNotCopiedAgain)
 {
