@@ -17,18 +17,39 @@ namespace bench {
 
 namespace {
 
-QString g_arguments[2];
+QString g_arguments[3];
 
 int slot(History history)
 {
-    return history == History::OneMonth ? 0 : 1;
+    return static_cast<int>(history);
+}
+
+int months(History history)
+{
+    switch (history) {
+    case History::OneMonth:
+        return 1;
+    case History::OneYear:
+        return 12;
+    case History::FiveYears:
+        break;
+    }
+    return 60;
 }
 
 } // namespace
 
 const char *label(History history)
 {
-    return history == History::OneMonth ? "1m" : "5y";
+    switch (history) {
+    case History::OneMonth:
+        return "1m";
+    case History::OneYear:
+        return "1y";
+    case History::FiveYears:
+        break;
+    }
+    return "5y";
 }
 
 void takeStoreArguments(int &argc, char **argv)
@@ -36,7 +57,7 @@ void takeStoreArguments(int &argc, char **argv)
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         bool taken = false;
-        for (History history : {History::OneMonth, History::FiveYears}) {
+        for (History history : {History::OneMonth, History::FiveYears, History::OneYear}) {
             const std::string prefix = std::string("--store-") + label(history) + "=";
             if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
                 g_arguments[slot(history)] = QString::fromLocal8Bit(argv[i] + prefix.size());
@@ -53,8 +74,7 @@ QString storeFolder(History history)
 {
     if (!g_arguments[slot(history)].isEmpty())
         return g_arguments[slot(history)];
-    const QString variable = history == History::OneMonth ? QStringLiteral("LEDGERBAY_BENCH_STORE_1M")
-                                                          : QStringLiteral("LEDGERBAY_BENCH_STORE_5Y");
+    const QString variable = QStringLiteral("LEDGERBAY_BENCH_STORE_") + QString::fromLatin1(label(history)).toUpper();
     if (const QString folder = qEnvironmentVariable(variable.toLatin1().constData()); !folder.isEmpty())
         return folder;
     QString cache = qEnvironmentVariable("LEDGERBAY_BENCH_CACHE");
@@ -69,7 +89,7 @@ void ensureStore(History history)
     if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("business.db"))))
         return;
     StoreGenerator::Options options;
-    options.months = history == History::OneMonth ? 1 : 60;
+    options.months = months(history);
     options.seed = 1;
     options.lastDay = QDate(2025, 12, 31);
     std::fprintf(stderr, "Generating the %s store in %s\n", label(history), qPrintable(folder));
@@ -89,14 +109,18 @@ void ensureStore(History history)
 }
 
 StoreCopy::StoreCopy(History history)
+    : StoreCopy(storeFolder(history))
+{}
+
+StoreCopy::StoreCopy(const QString &folder, bool open)
 {
     if (!m_folder.isValid())
         throw std::runtime_error("Cannot create a temporary folder");
     // One folder down, so no older installation beside it can be taken over when the store opens.
     const QString support = QDir(m_folder.path()).filePath(QStringLiteral("support"));
     QDir().mkpath(support);
-    const QString source = QDir(storeFolder(history)).filePath(QStringLiteral("business.db"));
-    const QString target = QDir(support).filePath(QStringLiteral("business.db"));
+    const QString source = QDir(folder).filePath(QStringLiteral("business.db"));
+    const QString target = path();
     if (!QFile::copy(source, target))
         throw std::runtime_error("Cannot copy " + source.toStdString() + " to " + target.toStdString());
     // On disk before the store opens, so a durable commit does not also wait for the copy's own writeback.
@@ -105,7 +129,13 @@ StoreCopy::StoreCopy(History history)
         ::fsync(copied.handle());
     DatabaseHelper::resetForTesting();
     app_paths::setSupportDirectoryForTesting(support);
-    DatabaseHelper::instance().database();
+    if (open)
+        DatabaseHelper::instance().database();
+}
+
+QString StoreCopy::path() const
+{
+    return QDir(m_folder.path()).filePath(QStringLiteral("support/business.db"));
 }
 
 StoreCopy::~StoreCopy()

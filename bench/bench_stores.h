@@ -9,17 +9,18 @@ namespace bench {
 enum class History
 {
     OneMonth,
-    FiveYears
+    FiveYears,
+    OneYear
 };
 
-// "1m" or "5y".
+// "1m", "5y" or "1y".
 const char *label(History history);
 
-// Removes --store-1m=DIR and --store-5y=DIR from the arguments and remembers them.
+// Removes --store-1m=DIR, --store-5y=DIR and --store-1y=DIR from the arguments and remembers them.
 void takeStoreArguments(int &argc, char **argv);
 
-// The folder of a store: the argument, else LEDGERBAY_BENCH_STORE_1M / LEDGERBAY_BENCH_STORE_5Y, else
-// store-1m / store-5y in LEDGERBAY_BENCH_CACHE or, without it, the build's bench-stores folder.
+// The folder of a store: the argument, else LEDGERBAY_BENCH_STORE_1M / _5Y / _1Y, else store-1m /
+// store-5y / store-1y in LEDGERBAY_BENCH_CACHE or, without it, the build's bench-stores folder.
 QString storeFolder(History history);
 
 // Generates the store (seed 1, history ending 2025-12-31) when its folder holds no business.db;
@@ -32,6 +33,10 @@ class StoreCopy final
 {
 public:
     explicit StoreCopy(History history);
+    // A copy of the business.db in `folder`, opened unless `open` is false.
+    explicit StoreCopy(const QString &folder, bool open = true);
+    // The copy's business.db.
+    QString path() const;
     ~StoreCopy();
     StoreCopy(const StoreCopy &) = delete;
     StoreCopy &operator=(const StoreCopy &) = delete;

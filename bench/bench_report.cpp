@@ -1,0 +1,79 @@
+#include "bench_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace bench {
+
+namespace {
+
+double middle(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+bool initialise(int argc, char **argv)
+{
+    static std::vector<char *> args;
+    static std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true"};
+    args.assign(argv, argv + argc);
+    for (std::string &option : defaults) {
+        const std::string name = option.substr(0, option.find('='));
+        if (std::none_of(args.begin(), args.end(),
+                         [&](const char *a) { return std::strncmp(a, name.c_str(), name.size()) == 0; }))
+            args.push_back(option.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
+void Recorder::ReportRuns(const std::vector<Run> &runs)
+{
+    for (const Run &run : runs) {
+        if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+            Samples &samples = m_samples[run.run_name.function_name];
+            samples.real.push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+            samples.cpu.push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
+        }
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+Recorder::Times Recorder::median(const std::string &name) const
+{
+    const auto it = m_samples.find(name);
+    if (it == m_samples.end() || it->second.real.empty())
+        return {};
+    return {middle(it->second.real), middle(it->second.cpu)};
+}
+
+Recorder::Times Recorder::fastest(const std::string &name) const
+{
+    const auto it = m_samples.find(name);
+    if (it == m_samples.end() || it->second.real.empty())
+        return {};
+    return {*std::min_element(it->second.real.begin(), it->second.real.end()),
+            *std::min_element(it->second.cpu.begin(), it->second.cpu.end())};
+}
+
+std::string duration(double seconds)
+{
+    if (seconds < 0)
+        return "-";
+    char text[32];
+    if (seconds < 1e-3)
+        std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
+    else if (seconds < 1)
+        std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+} // namespace bench

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// What every benchmark program shares: the default run options and a reporter that keeps each
+// repetition's time so the summary can print medians and ratios measured in the same run.
+namespace bench {
+
+// Initialises Google Benchmark with five repetitions run in random order unless the arguments say
+// otherwise, so a change in the machine's load falls on both sides of a ratio. False on unknown flags.
+bool initialise(int argc, char **argv);
+
+class Recorder final : public benchmark::ConsoleReporter
+{
+public:
+    struct Times
+    {
+        double real = -1; // seconds per iteration
+        double cpu = -1;
+    };
+
+    void ReportRuns(const std::vector<Run> &runs) override;
+
+    // Medians over the repetitions; negative when the benchmark did not run.
+    Times median(const std::string &name) const;
+    // The fastest repetition: the least disturbed by other work on the machine.
+    Times fastest(const std::string &name) const;
+
+private:
+    struct Samples
+    {
+        std::vector<double> real;
+        std::vector<double> cpu;
+    };
+    std::map<std::string, Samples> m_samples;
+};
+
+// "12.3 us", "4.56 ms" or "7.89 s"; "-" for a benchmark that did not run.
+std::string duration(double seconds);
+
+} // namespace bench
