@@ -109,7 +109,7 @@ void DatabaseHelper::_initDB()
     _discoverLegacyDatabase(path);
 
     auto connection = std::make_unique<SqliteConnection>(path);
-    Executor executor(*connection);
+    Executor executor(*connection, Executor::Caching::Off);
     const int stored = userVersion(*connection);
     refuseUnknownVersion(stored);
     // Stores of versions 1 and 2 keep their foreign keys off for the whole run.

@@ -12,7 +12,7 @@ QString quoted(const QString &name)
 std::int64_t Executor::insert(const QString &table, const Row &values)
 {
     if (values.empty()) {
-        Statement stmt = m_connection.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table)));
+        Statement stmt = statement(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table)));
         stmt.step();
         return m_connection.lastInsertRowId();
     }
@@ -35,7 +35,7 @@ std::int64_t Executor::insert(const QString &table, const Row &values)
     for (std::size_t i = 0; i < values.size(); ++i)
         sql += i == 0 ? QLatin1String("?") : QLatin1String(",?");
     sql += QLatin1Char(')');
-    Statement stmt = m_connection.prepare(sql);
+    Statement stmt = statement(sql);
     int index = 1;
     for (const auto &[column, value] : values)
         stmt.bind(index++, value);
@@ -85,7 +85,7 @@ Rows Executor::query(const QString &table, const QueryOptions &options)
 
 Rows Executor::rawQuery(const QString &sql, const std::vector<Value> &args)
 {
-    Statement stmt = m_connection.prepare(sql);
+    Statement stmt = statement(sql);
     stmt.bindAll(args);
     return stmt.all();
 }
@@ -104,9 +104,14 @@ std::optional<Row> Executor::queryById(const QString &table, std::int64_t id)
 
 int Executor::execute(const QString &sql, const std::vector<Value> &args)
 {
-    Statement stmt = m_connection.prepare(sql);
+    Statement stmt = statement(sql);
     stmt.bindAll(args);
     while (stmt.step()) {
     }
     return m_connection.changes();
+}
+
+Statement Executor::statement(const QString &sql)
+{
+    return m_caching == Caching::On ? m_connection.prepare(sql) : m_connection.prepareOnce(sql);
 }

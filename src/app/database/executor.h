@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/sqlite_connection.h"
 #include "database/value.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 
 #include <optional>
 
-class SqliteConnection;
 
 // Optional parts of a table query; all texts come from the program's own code.
 struct QueryOptions
@@ -23,8 +23,12 @@ struct QueryOptions
 class Executor
 {
 public:
-    explicit Executor(SqliteConnection &connection)
+    // Statements of an executor without caching are finalized after use (schema changes, upgrades).
+    enum class Caching { On, Off };
+
+    explicit Executor(SqliteConnection &connection, Caching caching = Caching::On)
         : m_connection(connection)
+        , m_caching(caching)
     {}
 
     std::int64_t insert(const QString &table, const Row &values);
@@ -40,5 +44,8 @@ public:
     SqliteConnection &connection() const { return m_connection; }
 
 private:
+    Statement statement(const QString &sql);
+
     SqliteConnection &m_connection;
+    Caching m_caching;
 };

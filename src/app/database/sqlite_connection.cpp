@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-Statement::Statement(SqliteConnection *connection, sqlite3_stmt *stmt, bool cached)
+Statement::Statement(SqliteConnection *connection, sqlite3_stmt *stmt, CachedStatement *cached)
     : m_connection(connection)
     , m_stmt(stmt)
     , m_cached(cached)
@@ -16,6 +16,7 @@ Statement::Statement(Statement &&other) noexcept
     , m_cached(other.m_cached)
 {
     other.m_stmt = nullptr;
+    other.m_cached = nullptr;
 }
 
 Statement::~Statement()
@@ -25,6 +26,7 @@ Statement::~Statement()
     if (m_cached) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
+        m_cached->inUse = false;
     } else {
         sqlite3_finalize(m_stmt);
     }
@@ -139,8 +141,8 @@ SqliteConnection::SqliteConnection(const QString &path, Mode mode)
 
 SqliteConnection::~SqliteConnection()
 {
-    for (sqlite3_stmt *stmt : std::as_const(m_cache))
-        sqlite3_finalize(stmt);
+    for (const auto &[sql, cached] : m_cache)
+        sqlite3_finalize(cached->stmt);
     sqlite3_close_v2(m_db);
 }
 
@@ -173,17 +175,39 @@ void SqliteConnection::execute(const QString &sql)
 
 Statement SqliteConnection::prepare(const QString &sql)
 {
-    auto it = m_cache.constFind(sql);
-    if (it == m_cache.constEnd())
-        it = m_cache.insert(sql, compile(sql, true));
-    else if (sqlite3_stmt_busy(it.value()))
-        return Statement(this, compile(sql, false), false); // already in use further up the stack
-    return Statement(this, it.value(), true);
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        evictIfFull();
+        auto cached = std::make_unique<CachedStatement>();
+        cached->stmt = compile(sql, true);
+        it = m_cache.emplace(sql, std::move(cached)).first;
+    } else if (it->second->inUse) {
+        return Statement(this, compile(sql, false), nullptr); // held further up the stack
+    }
+    CachedStatement &cached = *it->second;
+    cached.inUse = true;
+    cached.lastUse = ++m_uses;
+    return Statement(this, cached.stmt, &cached);
+}
+
+void SqliteConnection::evictIfFull()
+{
+    if (m_cache.size() < kCacheLimit)
+        return;
+    auto oldest = m_cache.end();
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (!it->second->inUse && (oldest == m_cache.end() || it->second->lastUse < oldest->second->lastUse))
+            oldest = it;
+    }
+    if (oldest == m_cache.end())
+        return;
+    sqlite3_finalize(oldest->second->stmt);
+    m_cache.erase(oldest);
 }
 
 Statement SqliteConnection::prepareOnce(const QString &sql)
 {
-    return Statement(this, compile(sql, false), false);
+    return Statement(this, compile(sql, false), nullptr);
 }
 
 void SqliteConnection::touch()

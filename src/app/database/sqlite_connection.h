@@ -3,21 +3,32 @@
 #include "database/store_error.h"
 #include "database/value.h"
 
-#include <QHash>
+#include <QHashFunctions>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 class SqliteConnection;
 
-// One prepared statement; resets and clears its bindings when the holder lets go of it.
+// A statement kept by the connection for reuse; handed to one Statement at a time.
+struct CachedStatement
+{
+    sqlite3_stmt *stmt = nullptr;
+    bool inUse = false;
+    std::uint64_t lastUse = 0;
+};
+
+// One prepared statement; a cached one is reset, cleared and given back when the holder lets go of it,
+// any other is finalized.
 class Statement final
 {
 public:
-    Statement(SqliteConnection *connection, sqlite3_stmt *stmt, bool cached);
+    Statement(SqliteConnection *connection, sqlite3_stmt *stmt, CachedStatement *cached);
     ~Statement();
     Statement(Statement &&other) noexcept;
     Statement &operator=(Statement &&) = delete;
@@ -36,7 +47,7 @@ public:
 private:
     SqliteConnection *m_connection;
     sqlite3_stmt *m_stmt;
-    bool m_cached;
+    CachedStatement *m_cached;
 };
 
 // The SQLite connection: opening, plain statements and a cache of prepared ones.
@@ -51,7 +62,8 @@ public:
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
     void execute(const QString &sql);
-    // A statement prepared once per connection and reused (for SQL the program issues often).
+    // A statement prepared once and reused (for SQL the program issues often). While a Statement holds
+    // it, the same SQL gets a statement of its own; the least recently used of many are let go.
     Statement prepare(const QString &sql);
     // A statement for SQL that varies.
     Statement prepareOnce(const QString &sql);
@@ -74,6 +86,10 @@ public:
 private:
     sqlite3_stmt *compile(const QString &sql, bool persistent);
 
+    void evictIfFull();
+
+    static constexpr std::size_t kCacheLimit = 200;
     sqlite3 *m_db = nullptr;
-    QHash<QString, sqlite3_stmt *> m_cache;
+    std::unordered_map<QString, std::unique_ptr<CachedStatement>> m_cache;
+    std::uint64_t m_uses = 0;
 };

@@ -227,8 +227,9 @@ TEST_F(DatabaseOpenTest, LegacyDiscoveryBySize)
             write(candidate(i + 1), rows[i], QStringLiteral("candidate%1").arg(i + 1));
         write(storePath(), c.store, QStringLiteral("store"));
         const TaggedContent before = readTaggedStore(storePath());
-        if (c.store == 300 && c.c2 == 300)
+        if (c.store == 300 && c.c2 == 300) {
             ASSERT_EQ(QFileInfo(storePath()).size(), QFileInfo(candidate(2)).size());
+        }
 
         DatabaseHelper::instance().database();
         DatabaseHelper::instance().close();
