@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 struct TableDef
@@ -244,7 +246,7 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     // - the stock total sums remaining_quantity over the active batches; batches at exactly zero add
     //   nothing, so it reads idx_stock_batches_stock, which keeps the batches in id order (as a full scan
     //   would) and covers the sum.
-    if (db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'stock_batches'")).empty())
+    if (!tableExists(db, QStringLiteral("stock_batches")))
         return; // a store of a later version that we open as it is
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_fifo ON stock_batches "
                               "(product_id, purchase_date, id) WHERE remaining_quantity > 0 AND is_active = 1"));
@@ -257,7 +259,7 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     // A bill's payments (listed, and summed after every payment) are found by reference instead of by a
     // scan of all payments; within a bill the index keeps row id order, so lists and sums come out as a
     // scan gives them.
-    if (!db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'payments'")).empty())
+    if (tableExists(db, QStringLiteral("payments")))
         createPaymentsReferenceIndex(db);
     // The dashboard reads the present, not the history:
     // - the stock value sums remaining_quantity * purchase_rate over the batches holding stock; it reads
@@ -269,15 +271,15 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     //   idx_purchases_date and idx_sale_items_sale (date or bill, then id), so the sums are the same.
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_value ON stock_batches "
                               "(id, remaining_quantity, purchase_rate) WHERE remaining_quantity > 0 AND is_active = 1"));
-    if (!db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sales'")).empty()) {
+    if (tableExists(db, QStringLiteral("sales"))) {
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_overdue ON sales (sale_date, balance_amount) "
                                   "WHERE balance_amount > 0"));
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_period ON sales (sale_date, id, total_amount)"));
     }
-    if (!db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'purchases'")).empty())
+    if (tableExists(db, QStringLiteral("purchases")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_period ON purchases "
                                   "(purchase_date, id, total_amount)"));
-    if (!db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sale_items'")).empty())
+    if (tableExists(db, QStringLiteral("sale_items")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sale_items_profit ON sale_items (sale_id, id, profit)"));
 }
 
@@ -374,89 +376,137 @@ void DatabaseMigrations::upgrade(Executor &db, int oldVersion)
         }
     } restore{db};
 
-    if (oldVersion < 3) {
-        _rebuildTable(db, QStringLiteral("products"), QStringLiteral("products_old"), tableDefinition(QStringLiteral("products")),
-                      split("id,sku,name,category_id,unit,default_selling_price,minimum_stock_level,description,"
-                            "is_active,created_at,updated_at"));
-        createIndexByName(db, "idx_products_sku");
-        createIndexByName(db, "idx_products_name");
-        createIndexByName(db, "idx_products_category");
+    using Step = void (*)(Executor &);
+    // Step i brings a store of version i + 2 to version i + 3.
+    static constexpr Step steps[] = {upgradeToV3, upgradeToV4,  upgradeToV5,  upgradeToV6,  upgradeToV7, upgradeToV8,
+                                     upgradeToV9, upgradeToV10, upgradeToV11, upgradeToV12, upgradeToV13};
+    for (int version = std::max(oldVersion, 2); version < 13; ++version)
+        steps[version - 2](db);
+}
+
+// products: sku becomes UNIQUE (the table is rebuilt).
+void DatabaseMigrations::upgradeToV3(Executor &db)
+{
+    _rebuildTable(db, QStringLiteral("products"), QStringLiteral("products_old"), tableDefinition(QStringLiteral("products")),
+                  split("id,sku,name,category_id,unit,default_selling_price,minimum_stock_level,description,"
+                        "is_active,created_at,updated_at"));
+    createIndexByName(db, "idx_products_sku");
+    createIndexByName(db, "idx_products_name");
+    createIndexByName(db, "idx_products_category");
+}
+
+// Bill lines get packs (unit_qty) and quantity per pack (kg_per_unit).
+void DatabaseMigrations::upgradeToV4(Executor &db)
+{
+    for (const char *table : {"purchase_items", "sale_items"}) {
+        db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN unit_qty REAL NOT NULL DEFAULT 0.0").arg(QLatin1String(table)));
+        db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN kg_per_unit REAL NOT NULL DEFAULT 0.0").arg(QLatin1String(table)));
     }
-    if (oldVersion < 4) {
-        for (const char *table : {"purchase_items", "sale_items"}) {
-            db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN unit_qty REAL NOT NULL DEFAULT 0.0").arg(QLatin1String(table)));
-            db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN kg_per_unit REAL NOT NULL DEFAULT 0.0").arg(QLatin1String(table)));
-        }
+}
+
+// A store without users gets the administrator (and the Admin role it needs).
+void DatabaseMigrations::upgradeToV5(Executor &db)
+{
+    const Rows count = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS c FROM users"));
+    if (std::get<std::int64_t>(count.front().value(u"c")) != 0)
+        return;
+    const QString now = nowIsoText();
+    if (!db.queryById(QStringLiteral("roles"), 1)) {
+        db.insert(QStringLiteral("roles"), {{QStringLiteral("id"), std::int64_t{1}},
+                                            {QStringLiteral("name"), QStringLiteral("Admin")},
+                                            {QStringLiteral("description"), QStringLiteral("Full access to all modules")},
+                                            {QStringLiteral("created_at"), now},
+                                            {QStringLiteral("updated_at"), now}});
     }
-    if (oldVersion < 5) {
-        const Rows count = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS c FROM users"));
-        if (std::get<std::int64_t>(count.front().value(u"c")) == 0) {
-            const QString now = nowIsoText();
-            if (!db.queryById(QStringLiteral("roles"), 1)) {
-                db.insert(QStringLiteral("roles"),
-                          {{QStringLiteral("id"), std::int64_t{1}},
-                           {QStringLiteral("name"), QStringLiteral("Admin")},
-                           {QStringLiteral("description"), QStringLiteral("Full access to all modules")},
-                           {QStringLiteral("created_at"), now},
-                           {QStringLiteral("updated_at"), now}});
-            }
-            insertAdministrator(db, now);
-        }
-    }
-    if (oldVersion < 6) {
-        _rebuildTable(db, QStringLiteral("purchase_items"), QStringLiteral("purchase_items_broken"),
-                      tableDefinition(QStringLiteral("purchase_items")),
-                      split("id,purchase_id,product_id,unit_qty,kg_per_unit,quantity,unit,purchase_rate,discount,tax,"
-                            "total_cost,created_at"));
-        _rebuildTable(db, QStringLiteral("stock_batches"), QStringLiteral("stock_batches_broken"),
-                      tableDefinition(QStringLiteral("stock_batches")),
-                      split("id,batch_code,product_id,vendor_id,purchase_id,purchase_item_id,purchase_date,"
-                            "original_quantity,remaining_quantity,purchase_rate,total_cost,is_active,created_at,"
-                            "updated_at"));
-        _rebuildTable(db, QStringLiteral("stock_movements"), QStringLiteral("stock_movements_broken"),
-                      tableDefinition(QStringLiteral("stock_movements")), kStockMovementColumns);
-        _rebuildTable(db, QStringLiteral("sale_items"), QStringLiteral("sale_items_broken"),
-                      tableDefinition(QStringLiteral("sale_items")),
-                      split("id,sale_id,product_id,unit_qty,kg_per_unit,quantity,unit,selling_rate,discount,tax,"
-                            "total_amount,total_cost,profit,created_at"));
-        for (const char *index :
-             {"idx_purchase_items_purchase", "idx_purchase_items_product", "idx_stock_batches_product",
-              "idx_stock_batches_vendor", "idx_stock_batches_date", "idx_stock_batches_active",
-              "idx_stock_movements_product", "idx_stock_movements_batch", "idx_stock_movements_created",
-              "idx_sale_items_sale", "idx_sale_items_product"})
-            createIndexByName(db, index);
-    }
-    if (oldVersion < 7) {
-        _rebuildTable(db, QStringLiteral("fifo_batch_consumption"), QStringLiteral("fifo_batch_consumption_broken"),
-                      tableDefinition(QStringLiteral("fifo_batch_consumption")),
-                      split("id,sale_id,sale_item_id,batch_id,quantity_consumed,purchase_rate,total_cost,created_at"));
-        _rebuildTable(db, QStringLiteral("stock_movements"), QStringLiteral("stock_movements_broken"),
-                      definition(QStringLiteral("stock_movements"), kUpgradedStockMovements, false),
-                      kStockMovementColumns);
-        createIndex(db, QStringLiteral("idx_stock_movements_product_new"), QStringLiteral("stock_movements"),
-                    QStringLiteral("product_id"));
-        createIndex(db, QStringLiteral("idx_stock_movements_batch_new"), QStringLiteral("stock_movements"),
-                    QStringLiteral("batch_id"));
-        createIndex(db, QStringLiteral("idx_stock_movements_created_new"), QStringLiteral("stock_movements"),
-                    QStringLiteral("created_at"));
-    }
-    if (oldVersion < 8 && !_hasColumn(db, QStringLiteral("stock_movements"), QStringLiteral("notes")))
+    insertAdministrator(db, now);
+}
+
+// The stock tables are rebuilt with their current references.
+void DatabaseMigrations::upgradeToV6(Executor &db)
+{
+    _rebuildTable(db, QStringLiteral("purchase_items"), QStringLiteral("purchase_items_broken"),
+                  tableDefinition(QStringLiteral("purchase_items")),
+                  split("id,purchase_id,product_id,unit_qty,kg_per_unit,quantity,unit,purchase_rate,discount,tax,"
+                        "total_cost,created_at"));
+    _rebuildTable(db, QStringLiteral("stock_batches"), QStringLiteral("stock_batches_broken"),
+                  tableDefinition(QStringLiteral("stock_batches")),
+                  split("id,batch_code,product_id,vendor_id,purchase_id,purchase_item_id,purchase_date,"
+                        "original_quantity,remaining_quantity,purchase_rate,total_cost,is_active,created_at,"
+                        "updated_at"));
+    _rebuildTable(db, QStringLiteral("stock_movements"), QStringLiteral("stock_movements_broken"),
+                  tableDefinition(QStringLiteral("stock_movements")), kStockMovementColumns);
+    _rebuildTable(db, QStringLiteral("sale_items"), QStringLiteral("sale_items_broken"),
+                  tableDefinition(QStringLiteral("sale_items")),
+                  split("id,sale_id,product_id,unit_qty,kg_per_unit,quantity,unit,selling_rate,discount,tax,"
+                        "total_amount,total_cost,profit,created_at"));
+    for (const char *index :
+         {"idx_purchase_items_purchase", "idx_purchase_items_product", "idx_stock_batches_product",
+          "idx_stock_batches_vendor", "idx_stock_batches_date", "idx_stock_batches_active",
+          "idx_stock_movements_product", "idx_stock_movements_batch", "idx_stock_movements_created",
+          "idx_sale_items_sale", "idx_sale_items_product"})
+        createIndexByName(db, index);
+}
+
+// Consumption rows rebuilt; movements require their reference and let go of a deleted batch.
+void DatabaseMigrations::upgradeToV7(Executor &db)
+{
+    _rebuildTable(db, QStringLiteral("fifo_batch_consumption"), QStringLiteral("fifo_batch_consumption_broken"),
+                  tableDefinition(QStringLiteral("fifo_batch_consumption")),
+                  split("id,sale_id,sale_item_id,batch_id,quantity_consumed,purchase_rate,total_cost,created_at"));
+    _rebuildTable(db, QStringLiteral("stock_movements"), QStringLiteral("stock_movements_broken"),
+                  definition(QStringLiteral("stock_movements"), kUpgradedStockMovements, false), kStockMovementColumns);
+    createIndex(db, QStringLiteral("idx_stock_movements_product_new"), QStringLiteral("stock_movements"),
+                QStringLiteral("product_id"));
+    createIndex(db, QStringLiteral("idx_stock_movements_batch_new"), QStringLiteral("stock_movements"),
+                QStringLiteral("batch_id"));
+    createIndex(db, QStringLiteral("idx_stock_movements_created_new"), QStringLiteral("stock_movements"),
+                QStringLiteral("created_at"));
+}
+
+// Stock movements get notes.
+void DatabaseMigrations::upgradeToV8(Executor &db)
+{
+    if (!_hasColumn(db, QStringLiteral("stock_movements"), QStringLiteral("notes")))
         db.execute(QStringLiteral("ALTER TABLE stock_movements ADD COLUMN notes TEXT"));
-    if (oldVersion < 9 && !_hasColumn(db, QStringLiteral("vendors"), QStringLiteral("bulk_amount")))
+}
+
+// Sellers get a bulk amount.
+void DatabaseMigrations::upgradeToV9(Executor &db)
+{
+    if (!_hasColumn(db, QStringLiteral("vendors"), QStringLiteral("bulk_amount")))
         db.execute(QStringLiteral("ALTER TABLE vendors ADD COLUMN bulk_amount REAL NOT NULL DEFAULT 0.0"));
-    if (oldVersion < 10)
-        _migrateOpeningPayments(db);
-    if (oldVersion < 11) {
-        db.execute(tableDefinition(QStringLiteral("vendor_products"), true));
-        createIndexByName(db, "idx_vendor_products_vendor", true);
-        createIndexByName(db, "idx_vendor_products_product", true);
-    }
-    if (oldVersion < 13) {
-        db.execute(tableDefinition(QStringLiteral("sync_metadata"), true));
-        createIndex(db, QStringLiteral("idx_sync_metadata_table"), QStringLiteral("sync_metadata"),
-                    QStringLiteral("table_name"), true);
-        db.execute(tableDefinition(QStringLiteral("sync_log"), true));
-        createIndex(db, QStringLiteral("idx_sync_log_session"), QStringLiteral("sync_log"),
-                    QStringLiteral("sync_session_id"), true);
-    }
+}
+
+// Amounts paid when a bill was saved become payment rows.
+void DatabaseMigrations::upgradeToV10(Executor &db)
+{
+    _migrateOpeningPayments(db);
+}
+
+// The products each seller supplies.
+void DatabaseMigrations::upgradeToV11(Executor &db)
+{
+    db.execute(tableDefinition(QStringLiteral("vendor_products"), true));
+    createIndexByName(db, "idx_vendor_products_vendor", true);
+    createIndexByName(db, "idx_vendor_products_product", true);
+}
+
+// Nothing changed in the tables at this version.
+void DatabaseMigrations::upgradeToV12(Executor &)
+{}
+
+// The cloud sync bookkeeping tables.
+void DatabaseMigrations::upgradeToV13(Executor &db)
+{
+    db.execute(tableDefinition(QStringLiteral("sync_metadata"), true));
+    createIndex(db, QStringLiteral("idx_sync_metadata_table"), QStringLiteral("sync_metadata"),
+                QStringLiteral("table_name"), true);
+    db.execute(tableDefinition(QStringLiteral("sync_log"), true));
+    createIndex(db, QStringLiteral("idx_sync_log_session"), QStringLiteral("sync_log"), QStringLiteral("sync_session_id"),
+                true);
+}
+
+bool DatabaseMigrations::tableExists(Executor &db, const QString &table)
+{
+    return !db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).empty();
 }

@@ -19,6 +19,7 @@ public:
     // CREATE TABLE statement of a table in its current form.
     static QString tableDefinition(const QString &table, bool ifNotExists = false);
     static const QStringList &tableNames();
+    static bool tableExists(Executor &db, const QString &table);
 
 private:
     static void _createIndexes(Executor &db);
@@ -27,4 +28,16 @@ private:
                               const QString &definition, const QStringList &columns);
     static bool _hasColumn(Executor &db, const QString &table, const QString &column);
     static void _migrateOpeningPayments(Executor &db);
+
+    static void upgradeToV3(Executor &db);
+    static void upgradeToV4(Executor &db);
+    static void upgradeToV5(Executor &db);
+    static void upgradeToV6(Executor &db);
+    static void upgradeToV7(Executor &db);
+    static void upgradeToV8(Executor &db);
+    static void upgradeToV9(Executor &db);
+    static void upgradeToV10(Executor &db);
+    static void upgradeToV11(Executor &db);
+    static void upgradeToV12(Executor &db);
+    static void upgradeToV13(Executor &db);
 };
