@@ -9,8 +9,8 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libpoppler-qt6-dev
   libsqlite3-dev sqlite3 libssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont
-  xvfb xauth
+  fonts-dejavu-core
+  xvfb xauth python3 clang-format
 )
 
 missing=()

@@ -1,3 +1,4 @@
+#include "ledgerbay_version.h"
 #include "runner/engine_window.h"
 #include "runner/runner_utils.h"
 #include "runner/win32_window.h"
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Nimbric"));
     QApplication::setApplicationName(QStringLiteral("Korvane Trade Desk"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0+1"));
+    QApplication::setApplicationVersion(QStringLiteral(LEDGERBAY_VERSION_TEXT));
 
     const QDir data(QApplication::applicationDirPath() + QStringLiteral("/data"));
     engine::EngineProject project;
