@@ -26,7 +26,7 @@ BENCH_BUILD_DIR ?= build-release
 BENCH_FLAGS ?=
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEDGERBAY_BUILD_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEDGERBAY_BUILD_TESTS=OFF -DLEDGERBAY_ASSERTIONS=OFF
 	cmake --build $(BENCH_BUILD_DIR) -j$$(nproc) --target ledger_bench ledgerbay-seed
 	$(BENCH_BUILD_DIR)/bench/ledger_bench $(BENCH_FLAGS)
 

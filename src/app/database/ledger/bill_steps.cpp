@@ -1,8 +1,8 @@
 #include "database/ledger/bill_steps.h"
 
 #include "database/ledger/ledger_checks.h"
-#include "database/ledger_error.h"
-#include "database/sqlite_connection.h"
+#include "database/ledger/ledger_error.h"
+#include "database/sqlite/sqlite_connection.h"
 #include "format/date_time_text.h"
 
 namespace ledger {
@@ -37,6 +37,7 @@ QString paymentStatus(double balance, double paid)
 
 void insertInitialPayment(Executor &executor, const BillKind &kind, const InitialPayment &p)
 {
+    Q_ASSERT_X(executor.connection().inTransaction(), "ledger", "runs inside the operation's transaction");
     // The row PaymentModel::toMap gives, written without building the model: every bill paid at once
     // comes through here.
     Statement stmt = executor.connection().prepare(QStringLiteral(
@@ -51,6 +52,7 @@ void insertInitialPayment(Executor &executor, const BillKind &kind, const Initia
 void recalculateBillTotals(Executor &executor, const BillKind &kind, std::int64_t billId, double lines, double total,
                            const QString &now)
 {
+    Q_ASSERT_X(executor.connection().inTransaction(), "ledger", "runs inside the operation's transaction");
     Statement read = executor.connection().prepare(
         QStringLiteral("SELECT paid_amount FROM %1 WHERE id = ?").arg(QLatin1String(kind.table)));
     read.bind(1, billId);
@@ -77,6 +79,7 @@ void recalculateBillTotals(Executor &executor, const BillKind &kind, std::int64_
 void recalculatePaymentStatus(Executor &executor, const QString &referenceType, std::int64_t referenceId,
                               double billTotal)
 {
+    Q_ASSERT_X(executor.connection().inTransaction(), "ledger", "runs inside the operation's transaction");
     Statement sum = executor.connection().prepare(QStringLiteral(
         "SELECT SUM(amount) as total_paid FROM payments WHERE reference_type = ? AND reference_id = ?"));
     sum.bindAll({referenceType, referenceId});

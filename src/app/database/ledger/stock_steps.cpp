@@ -1,7 +1,7 @@
 #include "database/ledger/stock_steps.h"
 
 #include "database/ledger/ledger_checks.h"
-#include "database/sqlite_connection.h"
+#include "database/sqlite/sqlite_connection.h"
 
 namespace ledger {
 
@@ -31,6 +31,7 @@ double currentStock(Executor &executor, std::int64_t productId)
 
 FifoPlan planFifo(Executor &executor, std::int64_t productId, double quantity)
 {
+    Q_ASSERT_X(executor.connection().inTransaction(), "ledger", "runs inside the operation's transaction");
     // Served by idx_stock_batches_fifo: only batches that still hold stock are visited.
     Statement stmt = executor.connection().prepare(
         QStringLiteral("SELECT id, remaining_quantity, purchase_rate FROM stock_batches "
@@ -60,6 +61,7 @@ FifoPlan planFifo(Executor &executor, std::int64_t productId, double quantity)
 void consumeFifo(Executor &executor, const FifoPlan &plan, std::int64_t saleId, std::int64_t saleItemId,
                  const QString &now)
 {
+    Q_ASSERT_X(executor.connection().inTransaction(), "ledger", "runs inside the operation's transaction");
     SqliteConnection &connection = executor.connection();
     for (const BatchTake &take : plan.takes) {
         Statement consume = connection.prepare(QStringLiteral(
@@ -76,6 +78,7 @@ void consumeFifo(Executor &executor, const FifoPlan &plan, std::int64_t saleId, 
 
 void giveBackConsumption(Executor &executor, std::int64_t saleItemId, const QString &now)
 {
+    Q_ASSERT_X(executor.connection().inTransaction(), "ledger", "runs inside the operation's transaction");
     SqliteConnection &connection = executor.connection();
     std::vector<std::pair<std::int64_t, double>> consumed;
     {
@@ -99,6 +102,7 @@ void giveBackConsumption(Executor &executor, std::int64_t saleItemId, const QStr
 
 void recordMovement(Executor &executor, const Movement &m)
 {
+    Q_ASSERT_X(executor.connection().inTransaction(), "ledger", "runs inside the operation's transaction");
     const double stock = currentStock(executor, m.productId);
     requireRecordable(stock, QStringLiteral("stock of the product"));
     Statement stmt = executor.connection().prepare(QStringLiteral(
