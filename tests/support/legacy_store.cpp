@@ -1,8 +1,8 @@
 #include "support/legacy_store.h"
 
 #include "database/database_migrations.h"
-#include "database/executor.h"
-#include "database/sqlite_connection.h"
+#include "database/sqlite/executor.h"
+#include "database/sqlite/sqlite_connection.h"
 
 #include <QDir>
 #include <QFileInfo>

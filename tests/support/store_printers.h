@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/value.h"
+#include "core/value.h"
 #include "support/qt_printers.h"
 
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "components/data_table_wrapper.h"
 
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -1,7 +1,7 @@
 #include "components/labeled_field.h"
 
-#include "core/app_theme.h"
-#include "views/shared/material_icon.h"
+#include "components/app_theme.h"
+#include "components/material_icon.h"
 
 #include <QAction>
 #include <QHBoxLayout>

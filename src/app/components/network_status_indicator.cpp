@@ -1,6 +1,6 @@
 #include "components/network_status_indicator.h"
 
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "services/connectivity_service.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "components/page_header.h"
 
 #include "components/elided_label.h"
-#include "core/app_theme.h"
-#include "views/shared/material_icon.h"
+#include "components/app_theme.h"
+#include "components/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

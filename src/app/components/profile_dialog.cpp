@@ -1,7 +1,7 @@
 #include "components/profile_dialog.h"
 
 #include "components/user_display.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "services/auth_service.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "components/search_field.h"
 
-#include "core/app_theme.h"
-#include "views/shared/material_icon.h"
+#include "components/app_theme.h"
+#include "components/material_icon.h"
 
 SearchField::SearchField(const QString &hint, std::function<void(const QString &)> onChanged, QWidget *parent)
     : QLineEdit(parent)

@@ -3,9 +3,9 @@
 #include "components/motion_effect.h"
 #include "components/sign_out_dialog.h"
 #include "components/user_display.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "services/auth_service.h"
-#include "views/shared/material_icon.h"
+#include "components/material_icon.h"
 
 #include <QDate>
 #include <QEnterEvent>

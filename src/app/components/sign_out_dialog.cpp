@@ -1,6 +1,6 @@
 #include "components/sign_out_dialog.h"
 
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "services/auth_service.h"
 
 #include <QLabel>

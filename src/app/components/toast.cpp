@@ -1,8 +1,8 @@
 #include "components/toast.h"
 
 #include "components/overlay_host.h"
-#include "core/app_theme.h"
-#include "views/shared/material_icon.h"
+#include "components/app_theme.h"
+#include "components/material_icon.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,7 @@
 #include "components/user_menu.h"
 
-#include "core/app_theme.h"
-#include "views/shared/material_icon.h"
+#include "components/app_theme.h"
+#include "components/material_icon.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

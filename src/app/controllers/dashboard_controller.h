@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/change_notifier.h"
-#include "database/value.h"
+#include "core/value.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/change_notifier.h"
-#include "database/executor.h"
+#include "database/sqlite/executor.h"
 #include "models/payment_model.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/executor.h"
-#include "database/sqlite_connection.h"
+#include "database/sqlite/executor.h"
+#include "database/sqlite/sqlite_connection.h"
 #include "models/customer_model.h"
 #include "models/payment_model.h"
 #include "models/product_model.h"

@@ -3,7 +3,7 @@
 #include "database/ledger/bill_steps.h"
 #include "database/ledger/ledger_checks.h"
 #include "database/ledger/stock_steps.h"
-#include "database/ledger_error.h"
+#include "database/ledger/ledger_error.h"
 #include "format/date_time_text.h"
 #include "models/model_parsing.h"
 

@@ -1,7 +1,7 @@
 #include "database/database_helper.h"
 
 #include "database/ledger/bill_steps.h"
-#include "database/ledger_error.h"
+#include "database/ledger/ledger_error.h"
 
 void DatabaseHelper::addPaymentTransaction(const PaymentModel &payment, double billTotal)
 {

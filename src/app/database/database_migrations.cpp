@@ -1,6 +1,6 @@
 #include "database/database_migrations.h"
 
-#include "database/sqlite_connection.h"
+#include "database/sqlite/sqlite_connection.h"
 #include "format/date_time_text.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/executor.h"
+#include "database/sqlite/executor.h"
 
 #include <QString>
 

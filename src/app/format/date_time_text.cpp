@@ -1,14 +1,5 @@
 #include "format/date_time_text.h"
 
-#include <chrono>
-
-namespace {
-std::function<ClockReading()> &clockOverride()
-{
-    static std::function<ClockReading()> clock;
-    return clock;
-}
-} // namespace
 
 QString toIsoText(const QDateTime &dateTime, int microsOfMillisecond)
 {
@@ -20,27 +11,8 @@ QString toIsoText(const QDateTime &dateTime, int microsOfMillisecond)
     return text;
 }
 
-ClockReading clockNow()
-{
-    if (const auto &clock = clockOverride())
-        return clock();
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
-    return {QDateTime::fromMSecsSinceEpoch(micros / 1000), static_cast<int>(micros % 1000)};
-}
-
-QDateTime nowLocal()
-{
-    return clockNow().local;
-}
-
 QString nowIsoText()
 {
     const ClockReading now = clockNow();
     return toIsoText(now.local, now.microsOfMillisecond);
-}
-
-void setClockForTesting(std::function<ClockReading()> clock)
-{
-    clockOverride() = std::move(clock);
 }

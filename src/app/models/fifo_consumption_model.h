@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/value.h"
+#include "core/value.h"
 #include "format/date_time_text.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/value.h"
+#include "core/value.h"
 
 #include <QDateTime>
 #include <QString>

@@ -4,7 +4,6 @@
 #include "core/debug_log.h"
 #include "services/net/http_client.h"
 
-#include <QGuiApplication>
 #include <QHostInfo>
 #include <QPointer>
 
@@ -96,11 +95,6 @@ std::optional<int> ConnectivityService::nextCheckSeconds() const
 
 QCoro::Task<> ConnectivityService::init()
 {
-    if (!m_lifecycleHooked && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        m_lifecycleHooked = true;
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                &ConnectivityService::didChangeAppLifecycleState);
-    }
     co_await checkConnectivity();
 }
 

@@ -78,5 +78,4 @@ private:
     int m_backoffSeconds = kBackoffFloorSeconds;
     int m_scheduledSeconds = 0;
     QTimer m_timer;
-    bool m_lifecycleHooked = false;
 };

@@ -1,7 +1,7 @@
 #include "views/main_layout.h"
 
 #include "components/sidebar.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "views/dashboard/dashboard_screen.h"
 
 #include <QHBoxLayout>

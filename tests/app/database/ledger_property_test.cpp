@@ -1,5 +1,5 @@
 #include "controllers/payment_controller.h"
-#include "database/ledger_error.h"
+#include "database/ledger/ledger_error.h"
 #include "models/model_parsing.h"
 #include "support/ledger_fixture.h"
 

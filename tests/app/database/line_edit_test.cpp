@@ -1,4 +1,4 @@
-#include "database/ledger_error.h"
+#include "database/ledger/ledger_error.h"
 #include "models/model_parsing.h"
 #include "support/ledger_fixture.h"
 

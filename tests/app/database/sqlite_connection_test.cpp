@@ -1,5 +1,5 @@
-#include "database/executor.h"
-#include "database/sqlite_connection.h"
+#include "database/sqlite/executor.h"
+#include "database/sqlite/sqlite_connection.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "components/labeled_field.h"
 #include "components/sign_out_dialog.h"
 #include "components/toast.h"
-#include "core/business_app.h"
+#include "shell/business_app.h"
 #include "l10n/locale_controller.h"
 #include "services/auth/password_hasher.h"
 #include "support/auth_fixture.h"

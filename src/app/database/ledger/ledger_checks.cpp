@@ -1,7 +1,7 @@
 #include "database/ledger/ledger_checks.h"
 
-#include "database/ledger_error.h"
-#include "database/sqlite_connection.h"
+#include "database/ledger/ledger_error.h"
+#include "database/sqlite/sqlite_connection.h"
 
 #include <QDate>
 

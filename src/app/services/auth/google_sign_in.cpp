@@ -8,7 +8,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -85,9 +84,24 @@ GoogleSignIn::GoogleSignIn(GoogleSignInSettings settings, BrowserOpener openBrow
 
 GoogleSignIn::~GoogleSignIn() = default;
 
+namespace {
+BrowserOpener &systemBrowserSlot()
+{
+    static BrowserOpener opener;
+    return opener;
+}
+} // namespace
+
 BrowserOpener GoogleSignIn::systemBrowser()
 {
-    return [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    if (const BrowserOpener &opener = systemBrowserSlot())
+        return opener;
+    return [](const QUrl &) { return false; };
+}
+
+void GoogleSignIn::setSystemBrowser(BrowserOpener opener)
+{
+    systemBrowserSlot() = std::move(opener);
 }
 
 void GoogleSignIn::cancel()

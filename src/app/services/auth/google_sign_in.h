@@ -58,7 +58,9 @@ public:
     // Ends a run that is waiting for the browser.
     void cancel();
 
+    // The desktop's browser, as the window layer sets it at start-up; without it opening fails.
     static BrowserOpener systemBrowser();
+    static void setSystemBrowser(BrowserOpener opener);
 
 private:
     QCoro::Task<QByteArray> _exchangeCode(const QString &code, const QUrl &redirectUri, const QString &verifier);

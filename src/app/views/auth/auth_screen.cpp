@@ -4,10 +4,10 @@
 #include "components/labeled_field.h"
 #include "components/overlay_host.h"
 #include "components/toast.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "services/auth_service.h"
 #include "views/auth/google_mark.h"
-#include "views/shared/material_icon.h"
+#include "components/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

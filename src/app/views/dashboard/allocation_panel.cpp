@@ -1,7 +1,7 @@
 #include "views/dashboard/allocation_panel.h"
 
 #include "controllers/dashboard_controller.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "format/money.h"
 #include "views/dashboard/allocation_bar.h"
 #include "views/dashboard/count_up_currency.h"

@@ -1,7 +1,7 @@
 #include "views/dashboard/balance_panel.h"
 
 #include "controllers/dashboard_controller.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "models/model_parsing.h"
 #include "views/dashboard/area_chart.h"
 #include "views/dashboard/count_up_currency.h"

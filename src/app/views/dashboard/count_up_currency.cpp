@@ -1,6 +1,6 @@
 #include "views/dashboard/count_up_currency.h"
 
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "format/money.h"
 #include "views/dashboard/dashboard_style.h"
 

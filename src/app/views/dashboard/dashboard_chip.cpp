@@ -1,6 +1,6 @@
 #include "views/dashboard/dashboard_chip.h"
 
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "views/dashboard/dashboard_style.h"
 
 #include <QMouseEvent>

@@ -3,10 +3,10 @@
 #include "components/elided_label.h"
 #include "components/network_status_indicator.h"
 #include "controllers/dashboard_controller.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "views/dashboard/dashboard_chip.h"
 #include "views/dashboard/dashboard_style.h"
-#include "views/shared/material_icon.h"
+#include "components/material_icon.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "views/dashboard/dashboard_screen.h"
 
 #include "components/busy_spinner.h"
-#include "components/dashboard_card.h"
+#include "views/dashboard/dashboard_card.h"
 #include "components/motion_effect.h"
 #include "components/stat_card.h"
 #include "controllers/dashboard_controller.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "format/money.h"
 #include "views/dashboard/allocation_panel.h"
 #include "views/dashboard/balance_panel.h"

@@ -1,7 +1,7 @@
 #include "views/dashboard/profit_panel.h"
 
 #include "controllers/dashboard_controller.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "views/dashboard/count_up_currency.h"
 #include "views/dashboard/dashboard_chip.h"
 #include "views/dashboard/flow_layout.h"

@@ -1,11 +1,11 @@
 #include "views/dashboard/pulse_panel.h"
 
 #include "controllers/dashboard_controller.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "views/dashboard/dashboard_chip.h"
 #include "views/dashboard/flow_layout.h"
 #include "views/dashboard/insight_dots.h"
-#include "views/shared/material_icon.h"
+#include "components/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,10 +2,10 @@
 
 #include "components/elided_label.h"
 #include "controllers/dashboard_controller.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 #include "format/money.h"
 #include "models/model_parsing.h"
-#include "views/shared/material_icon.h"
+#include "components/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

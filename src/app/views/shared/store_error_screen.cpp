@@ -1,7 +1,7 @@
 #include "views/shared/store_error_screen.h"
 
-#include "core/app_theme.h"
-#include "views/shared/material_icon.h"
+#include "components/app_theme.h"
+#include "components/material_icon.h"
 
 #include <QFrame>
 #include <QLabel>

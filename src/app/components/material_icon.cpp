@@ -1,6 +1,6 @@
-#include "views/shared/material_icon.h"
+#include "components/material_icon.h"
 
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 
 #include <QPainter>
 

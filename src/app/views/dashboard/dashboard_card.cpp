@@ -1,7 +1,7 @@
-#include "components/dashboard_card.h"
+#include "views/dashboard/dashboard_card.h"
 
 #include "components/motion_effect.h"
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/sqlite_connection.h"
-#include "database/value.h"
+#include "database/sqlite/sqlite_connection.h"
+#include "core/value.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "core/business_app.h"
+#include "shell/business_app.h"
 #include "database/database_helper.h"
 #include "l10n/locale_controller.h"
 #include "support/temp_store.h"

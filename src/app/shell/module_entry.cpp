@@ -1,4 +1,4 @@
-#include "core/app_main.h"
+#include "shell/app_main.h"
 #include "engine/module_api.h"
 
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "database/value.h"
+#include "core/value.h"
 
 void Row::set(const QString &column, Value value)
 {

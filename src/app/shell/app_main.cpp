@@ -1,18 +1,20 @@
-#include "core/app_main.h"
+#include "shell/app_main.h"
 
 #include "core/app_config.h"
-#include "core/app_theme.h"
-#include "core/business_app.h"
+#include "components/app_theme.h"
+#include "shell/business_app.h"
 #include "core/debug_log.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "l10n/locale_controller.h"
+#include "services/auth/google_sign_in.h"
 #include "services/auth_service.h"
 #include "services/connectivity_service.h"
 #include "services/platform/platform_messenger.h"
 #include "services/platform/window_manager_service.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 
 #include <sqlite3.h>
@@ -56,6 +58,10 @@ QCoro::Task<> appMain(engine::Engine *engine)
 
     LocaleController::instance().init();
 
+    GoogleSignIn::setSystemBrowser([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    // Back in front after a while: check again at once (the service itself knows no windows).
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &ConnectivityService::instance(),
+                     &ConnectivityService::didChangeAppLifecycleState, Qt::UniqueConnection);
     // Not awaited: without a network the probes take up to their time limits, and the window shows
     // "Checking..." meanwhile instead of staying empty.
     ConnectivityService::instance().init();

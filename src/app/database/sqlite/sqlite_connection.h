@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/store_error.h"
-#include "database/value.h"
+#include "database/sqlite/store_error.h"
+#include "core/value.h"
 
 #include <QHashFunctions>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "database/executor.h"
+#include "database/sqlite/executor.h"
 
-#include "database/sqlite_connection.h"
+#include "database/sqlite/sqlite_connection.h"
 
 namespace {
 QString quoted(const QString &name)

@@ -1,4 +1,4 @@
-#include "core/app_theme.h"
+#include "components/app_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
