@@ -130,6 +130,12 @@ QCoro::Task<> AuthService::init()
     notifyListeners();
 }
 
+QCoro::Task<> AuthService::reinit()
+{
+    m_initialised = false;
+    co_await init();
+}
+
 void AuthService::_restoreSession()
 {
     try {
