@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
@@ -36,11 +37,20 @@ qsizetype characters(const QString &text)
     return text.toUcs4().size();
 }
 
-// A name typed by the user, short enough to quote in a message.
+// A name typed by the user, short enough to quote in a message. The cut falls between two characters as
+// the reader sees them, never inside a surrogate pair or before a combining mark.
 QString quoted(const QString &name)
 {
     constexpr int kShown = 64;
-    return characters(name) > kShown ? name.left(kShown) + QChar(0x2026) : name;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    int count = 0;
+    while (graphemes.toNextBoundary() != -1) {
+        if (++count == kShown) {
+            const qsizetype end = graphemes.position();
+            return end < name.size() ? name.left(end) + QChar(0x2026) : name;
+        }
+    }
+    return name;
 }
 
 // PBKDF2 runs on a worker so the window keeps drawing.
