@@ -64,6 +64,9 @@ TEST_F(AuthScreenTest, ModesChangeTheTextsAndKeepWhatWasTyped)
     EXPECT_EQ(child<QPushButton>(QStringLiteral("submit"))->text(), QStringLiteral("Sign In to Workspace"));
     EXPECT_EQ(child<QLabel>(QStringLiteral("googleText"))->text(), QStringLiteral("Continue with Google"));
     EXPECT_TRUE(child<QPushButton>(QStringLiteral("modeSignIn"))->isChecked());
+    // The store is a plain SQLite file: the note claims nothing more than the program does.
+    EXPECT_EQ(child<QLabel>(QStringLiteral("securityText"))->text(),
+              QStringLiteral("Your data stays on this computer; passwords are stored as salted hashes."));
 
     type(QStringLiteral("signInUsername"), QStringLiteral("meena"));
     QTest::mouseClick(child<QPushButton>(QStringLiteral("switchMode")), Qt::LeftButton);

@@ -178,10 +178,10 @@ QWidget *AuthScreen::_buildBrandPanel()
     noteRow->setSpacing(12);
     noteRow->addWidget(material_icon::label(QStringLiteral("verified_user"), 22, AppTheme::brandAccent(), note),
                        0, Qt::AlignTop);
-    auto *noteText = styledLabel(QStringLiteral("Encrypted local database with strict zero-leakage security."),
-                                 QStringLiteral("color: rgba(255,255,255,225); font-size: 12px; background: transparent;"
-                                                " border: none;"),
-                                 note);
+    // The store is a plain SQLite file: the note claims only what the program does.
+    auto *noteText = styledLabel(
+        QStringLiteral("Your data stays on this computer; passwords are stored as salted hashes."),
+        QStringLiteral("color: rgba(255,255,255,225); font-size: 12px; background: transparent; border: none;"), note);
     noteText->setObjectName(QStringLiteral("securityText"));
     noteRow->addWidget(noteText, 1);
     layout->addWidget(note);
