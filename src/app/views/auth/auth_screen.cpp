@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,6 +116,8 @@ AuthScreen::AuthScreen(QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of the Tab chain: the first one is the user name.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *backdrop = new Backdrop(scroll);
     auto *centre = new QVBoxLayout(backdrop);
     centre->setContentsMargins(32, 12, 32, 12);
@@ -371,6 +374,17 @@ QWidget *AuthScreen::_buildFormPanel()
     layout->addWidget(m_cancelGoogle, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return panel;
+}
+
+void AuthScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // What is typed right after start or sign-out goes to the first field, unless the focus is already
+    // somewhere on this screen.
+    if (event->spontaneous() || isAncestorOf(window()->focusWidget()))
+        return;
+    LabeledField *first = m_mode == Mode::SignIn ? m_signInUsername : m_fullName;
+    first->edit()->setFocus(Qt::OtherFocusReason);
 }
 
 void AuthScreen::setMode(Mode mode)
