@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kCardWidth = 960;
+constexpr int kMinCardWidth = 760;
 constexpr int kBrandWidth = 380;
 constexpr int kRadius = 24;
 // Room around the card for its shadow.
@@ -118,19 +119,28 @@ AuthScreen::AuthScreen(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     // Not a stop of the Tab chain: the first one is the user name.
     scroll->setFocusPolicy(Qt::NoFocus);
+    // The card never needs sideways scrolling: it narrows with the window, down to the smallest one.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *backdrop = new Backdrop(scroll);
     auto *centre = new QVBoxLayout(backdrop);
-    centre->setContentsMargins(32, 12, 32, 12);
+    centre->setContentsMargins(16, 12, 16, 12);
 
     auto *card = new AuthCard(backdrop);
     card->setObjectName(QStringLiteral("authCard"));
-    card->setFixedWidth(kCardWidth + kShadow.left() + kShadow.right());
+    card->setMinimumWidth(kMinCardWidth + kShadow.left() + kShadow.right());
+    card->setMaximumWidth(kCardWidth + kShadow.left() + kShadow.right());
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(kShadow);
     row->setSpacing(0);
     row->addWidget(_buildBrandPanel());
     row->addWidget(_buildFormPanel(), 1);
-    centre->addWidget(card, 0, Qt::AlignCenter);
+    auto *middle = new QHBoxLayout();
+    middle->addStretch(0);
+    middle->addWidget(card, 1);
+    middle->addStretch(0);
+    centre->addStretch(1);
+    centre->addLayout(middle);
+    centre->addStretch(1);
 
     scroll->setWidget(backdrop);
     outer->addWidget(scroll);
