@@ -35,6 +35,22 @@ QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight, qreal lette
     return f;
 }
 
+// Section titles: small capitals-style text, one left edge for all of them.
+constexpr int kTitleHeight = 26;
+constexpr qreal kTitleIndent = 12;
+
+QFont titleFont(const QFont &base)
+{
+    return pixelFont(base, 10, QFont::Bold, 1);
+}
+
+void paintTitle(QPainter &p, const QFont &base, const QString &title, const QRectF &box)
+{
+    p.setFont(titleFont(base));
+    p.setPen(AppTheme::faintText());
+    p.drawText(box.adjusted(kTitleIndent, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+}
+
 // Lays the content out at the sidebar's size, shifted by the entrance offset.
 class SlidingHost final : public QWidget
 {
@@ -221,10 +237,8 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
             connect(m_aiToggle, &SidebarSectionToggle::clicked, this, &Sidebar::toggleAiSection);
             listLayout->addWidget(m_aiToggle);
         } else {
-            auto *title = new QLabel(section.title, list);
+            auto *title = new SidebarSectionTitle(section.title, list);
             title->setObjectName(QStringLiteral("section:") + section.title);
-            title->setFont(pixelFont(font(), 10, QFont::Bold, 1));
-            title->setStyleSheet(QStringLiteral("color: %1; padding: 6px 10px 4px 10px;").arg(AppTheme::faintText().name()));
             listLayout->addWidget(title);
         }
         for (const SidebarItem &entry : section.items) {
@@ -443,11 +457,25 @@ void SidebarNavItem::paintEvent(QPaintEvent *)
                QFontMetrics(f).elidedText(m_item.label, Qt::ElideRight, int(textRect.width())));
 }
 
+SidebarSectionTitle::SidebarSectionTitle(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_title(title)
+{
+    setFixedHeight(kTitleHeight);
+}
+
+void SidebarSectionTitle::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintTitle(p, font(), m_title, rect());
+}
+
 SidebarSectionToggle::SidebarSectionToggle(const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
 {
-    setFixedHeight(26);
+    setFixedHeight(kTitleHeight);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -468,13 +496,7 @@ void SidebarSectionToggle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont f = font();
-    f.setPixelSize(10);
-    f.setWeight(QFont::Bold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    p.setFont(f);
-    p.setPen(AppTheme::faintText());
-    p.drawText(QRectF(10, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
+    paintTitle(p, font(), m_title, QRectF(0, 0, width() - 30, height()));
     p.drawPixmap(QPointF(width() - 26, (height() - 18) / 2.0),
                  material_icon::pixmap(m_expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
                                        AppTheme::faintText(), 18, devicePixelRatioF()));

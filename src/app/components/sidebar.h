@@ -108,6 +108,23 @@ private:
     bool m_hovered = false;
 };
 
+// A section's title in the list.
+class SidebarSectionTitle final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SidebarSectionTitle)
+
+public:
+    SidebarSectionTitle(const QString &title, QWidget *parent);
+    QString title() const { return m_title; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_title;
+};
+
 // The "AI INSIGHTS" title with its chevron.
 class SidebarSectionToggle final : public QWidget
 {

@@ -6,8 +6,12 @@
 #include "views/main_layout.h"
 
 #include <QEnterEvent>
+#include <QImage>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -174,4 +178,30 @@ TEST_F(MainLayoutTest, PushedScreensGetABackButtonThatClosesThem)
     QTest::mouseClick(header->findChild<QWidget *>(QStringLiteral("back")), Qt::LeftButton);
     EXPECT_FALSE(details->isVisible());
     EXPECT_TRUE(shell->currentScreen()->isVisible());
+}
+
+TEST_F(MainLayoutTest, TheSectionTitlesOfTheSidebarStartAtOneEdge)
+{
+    QMap<QString, int> inkStarts;
+    for (const SidebarSection &section : Sidebar::sections()) {
+        QWidget *title = shell->sidebar()->findChild<QWidget *>(QStringLiteral("section:") + section.title);
+        ASSERT_NE(title, nullptr) << section.title.toStdString();
+        const QImage image = title->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        // The first column with a drawn pixel: where the title's text begins, as seen from the sidebar.
+        int start = -1;
+        for (int x = 0; x < title->width() / 2 && start < 0; ++x) {
+            for (int y = 0; y < title->height(); ++y) {
+                const QRgb pixel = image.pixel(int(x * scale), int(y * scale));
+                if (qAlpha(pixel) > 96 && qGray(pixel) < 220) {
+                    start = title->mapTo(shell->sidebar(), QPoint(x, 0)).x();
+                    break;
+                }
+            }
+        }
+        inkStarts.insert(section.title, start);
+    }
+    const auto [low, high] = std::minmax_element(inkStarts.cbegin(), inkStarts.cend());
+    EXPECT_GE(*low, 0);
+    EXPECT_LE(*high - *low, 1) << testing::PrintToString(inkStarts.toStdMap());
 }
