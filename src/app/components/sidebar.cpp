@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -18,8 +19,9 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QVariantAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -49,6 +51,14 @@ void paintTitle(QPainter &p, const QFont &base, const QString &title, const QRec
     p.setFont(titleFont(base));
     p.setPen(AppTheme::faintText());
     p.drawText(box.adjusted(kTitleIndent, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+}
+
+// The keyboard highlight: an accent ring inside the entry.
+void paintKeyboardRing(QPainter &p, const QRectF &box)
+{
+    QPainterPath ring;
+    ring.addRoundedRect(box.adjusted(1, 1, -1, -1), 9, 9);
+    p.strokePath(ring, QPen(AppTheme::primary(), 2));
 }
 
 // Lays the content out at the sidebar's size, shifted by the entrance offset.
@@ -122,6 +132,9 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
 {
     setObjectName(QStringLiteral("Sidebar"));
     setFixedWidth(kWidth);
+    m_scrollToActive.setSingleShot(true);
+    m_scrollToActive.setInterval(0);
+    connect(&m_scrollToActive, &QTimer::timeout, this, &Sidebar::_scrollToActiveNow);
 
     auto *host = new SlidingHost(this);
     auto *hostLayout = new QVBoxLayout(this);
@@ -217,7 +230,10 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
 
     // Navigation list.
     auto *scroll = new QScrollArea(m_content);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("navScroll"));
+    // The list inside takes the focus, not its frame.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -226,6 +242,10 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
                                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }")
                               .arg(AppTheme::border().name()));
     auto *list = new QWidget(scroll);
+    m_list = list;
+    list->setObjectName(QStringLiteral("navList"));
+    list->setFocusPolicy(Qt::TabFocus);
+    list->installEventFilter(this);
     auto *listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(2);
@@ -236,6 +256,7 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
             m_aiToggle->setObjectName(QStringLiteral("section:") + section.title);
             connect(m_aiToggle, &SidebarSectionToggle::clicked, this, &Sidebar::toggleAiSection);
             listLayout->addWidget(m_aiToggle);
+            m_entries.append(m_aiToggle);
         } else {
             auto *title = new SidebarSectionTitle(section.title, list);
             title->setObjectName(QStringLiteral("section:") + section.title);
@@ -250,6 +271,7 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
             connect(item, &SidebarNavItem::hoverChanged, this, &Sidebar::setHovered);
             listLayout->addWidget(item);
             m_items.append(item);
+            m_entries.append(item);
             if (section.foldable)
                 m_aiItems.append(item);
         }
@@ -313,6 +335,7 @@ void Sidebar::setCurrentRoute(const QString &route)
 {
     m_currentRoute = route;
     updateItems();
+    scrollToActive();
 }
 
 void Sidebar::toggleAiSection()
@@ -341,6 +364,123 @@ void Sidebar::updateItems()
     }
     if (m_aiToggle)
         m_aiToggle->setExpanded(m_aiExpanded);
+    // A highlighted item that was just folded away hands the highlight to its section's title.
+    if (m_keyboardEntry && !visibleEntries().contains(m_keyboardEntry))
+        setKeyboardEntry(m_aiToggle);
+}
+
+QList<QWidget *> Sidebar::visibleEntries() const
+{
+    QList<QWidget *> shown;
+    for (QWidget *entry : m_entries) {
+        if (!entry->isHidden())
+            shown.append(entry);
+    }
+    return shown;
+}
+
+QWidget *Sidebar::keyboardEntry() const
+{
+    return m_keyboardEntry;
+}
+
+void Sidebar::setKeyboardEntry(QWidget *entry)
+{
+    m_keyboardEntry = entry;
+    for (SidebarNavItem *item : m_items)
+        item->setKeyboardFocus(item == entry);
+    if (m_aiToggle)
+        m_aiToggle->setKeyboardFocus(m_aiToggle == entry);
+    if (entry)
+        scrollIntoView(entry);
+}
+
+bool Sidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_list)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        // The highlight starts on the active entry, else on the first.
+        QWidget *start = nullptr;
+        for (SidebarNavItem *item : m_items) {
+            if (item->isActive() && !item->isHidden())
+                start = item;
+        }
+        const QList<QWidget *> shown = visibleEntries();
+        setKeyboardEntry(start ? start : shown.value(0));
+        break;
+    }
+    case QEvent::FocusOut:
+        setKeyboardEntry(nullptr);
+        break;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            break;
+        if (onListKey(key->key()))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Sidebar::onListKey(int key)
+{
+    const QList<QWidget *> shown = visibleEntries();
+    if (shown.isEmpty())
+        return false;
+    const qsizetype at = shown.indexOf(m_keyboardEntry);
+    switch (key) {
+    case Qt::Key_Up:
+        setKeyboardEntry(shown.at(qMax<qsizetype>(at - 1, 0)));
+        return true;
+    case Qt::Key_Down:
+        setKeyboardEntry(shown.at(qMin(at + 1, shown.size() - 1)));
+        return true;
+    case Qt::Key_Home:
+        setKeyboardEntry(shown.front());
+        return true;
+    case Qt::Key_End:
+        setKeyboardEntry(shown.back());
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_keyboardEntry == m_aiToggle) {
+            toggleAiSection();
+        } else if (auto *item = qobject_cast<SidebarNavItem *>(m_keyboardEntry)) {
+            if (m_onNavigate)
+                m_onNavigate(item->item().route);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Sidebar::scrollIntoView(QWidget *entry)
+{
+    m_scroll->ensureWidgetVisible(entry, 0, 6);
+}
+
+void Sidebar::scrollToActive()
+{
+    // Entries shown or hidden a moment ago have their places once the pending layout requests have run.
+    m_scrollToActive.start();
+}
+
+void Sidebar::_scrollToActiveNow()
+{
+    for (SidebarNavItem *item : m_items) {
+        if (item->isActive() && !item->isHidden()) {
+            scrollIntoView(item);
+            return;
+        }
+    }
 }
 
 void Sidebar::showEvent(QShowEvent *event)
@@ -348,6 +488,7 @@ void Sidebar::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_entrancePlayed)
         playEntrance();
+    scrollToActive();
 }
 
 void Sidebar::playEntrance()
@@ -405,6 +546,14 @@ void SidebarNavItem::setHovered(bool hovered)
     update();
 }
 
+void SidebarNavItem::setKeyboardFocus(bool focused)
+{
+    if (m_keyboardFocus == focused)
+        return;
+    m_keyboardFocus = focused;
+    update();
+}
+
 void SidebarNavItem::enterEvent(QEnterEvent *event)
 {
     emit hoverChanged(m_item.route, true);
@@ -439,11 +588,13 @@ void SidebarNavItem::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(AppTheme::primary());
         p.drawRoundedRect(QRectF(box.left() + 1, box.top() + 9, 3.5, box.height() - 18), 2, 2);
-    } else if (m_hovered) {
+    } else if (m_hovered || m_keyboardFocus) {
         QPainterPath path;
         path.addRoundedRect(box, 10, 10);
         p.fillPath(path, AppTheme::hover());
     }
+    if (m_keyboardFocus)
+        paintKeyboardRing(p, box);
     const QColor iconColor = m_active ? AppTheme::primary() : m_hovered ? AppTheme::secondary() : AppTheme::mutedText();
     p.drawPixmap(QPointF(14, (height() - 19) / 2.0),
                  material_icon::pixmap(m_item.icon, iconColor, 19, devicePixelRatioF()));
@@ -485,6 +636,14 @@ void SidebarSectionToggle::setExpanded(bool expanded)
     update();
 }
 
+void SidebarSectionToggle::setKeyboardFocus(bool focused)
+{
+    if (m_keyboardFocus == focused)
+        return;
+    m_keyboardFocus = focused;
+    update();
+}
+
 void SidebarSectionToggle::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -496,6 +655,13 @@ void SidebarSectionToggle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_keyboardFocus) {
+        QPainterPath path;
+        path.addRoundedRect(box, 10, 10);
+        p.fillPath(path, AppTheme::hover());
+        paintKeyboardRing(p, box);
+    }
     paintTitle(p, font(), m_title, QRectF(0, 0, width() - 30, height()));
     p.drawPixmap(QPointF(width() - 26, (height() - 18) / 2.0),
                  material_icon::pixmap(m_expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
