@@ -307,6 +307,29 @@ TEST_F(DashboardScreenTest, ThePeriodListDropsDownInsideTheWindow)
     }
 }
 
+TEST_F(DashboardScreenTest, AnInsightLineWrapsInFullAtAnyPanelWidth)
+{
+    // The shell's 1280 and 1024 pixel windows less the sidebar, and a narrow body.
+    for (const QSize size : {QSize(1032, 800), QSize(776, 700), QSize(500, 700)}) {
+        SCOPED_TRACE(size.width());
+        const auto screen = open({}, size);
+        const QString text = screen->pulsePanel()->shownLine();
+        auto *line = screen->pulsePanel()->findChild<QWidget *>(QStringLiteral("insightLine"));
+        ASSERT_NE(line, nullptr);
+        const int needed = QFontMetrics(line->font())
+                               .boundingRect(QRect(0, 0, line->width(), 10000), Qt::TextWordWrap, text)
+                               .height();
+        EXPECT_GE(line->height(), needed) << line->width();
+        if (const auto *label = qobject_cast<const QLabel *>(line)) {
+            EXPECT_EQ(label->text(), text);
+        }
+        // The chips below keep clear of it.
+        const QWidget *chip = screen->pulsePanel()->findChild<QWidget *>(QStringLiteral("lowStockChip"));
+        EXPECT_GE(chip->mapTo(screen->pulsePanel(), QPoint(0, 0)).y(),
+                  line->mapTo(screen->pulsePanel(), QPoint(0, 0)).y() + needed);
+    }
+}
+
 TEST_F(DashboardScreenTest, TheInsightDotsSelectTheLineShown)
 {
     fillStore();
