@@ -305,10 +305,11 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
     signOut->setCursor(Qt::PointingHandCursor);
     signOut->setIcon(material_icon::icon(QStringLiteral("logout"), AppTheme::error(), 16));
     signOut->setIconSize(QSize(16, 16));
-    signOut->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 6px 8px;"
-                                          " font-size: 12px; font-weight: 600; border-radius: 8px; }"
-                                          "QPushButton:hover { background: %2; }")
-                               .arg(AppTheme::error().name(), AppTheme::errorSoft().name()));
+    signOut->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 6px 8px;"
+                       " font-size: 12px; font-weight: 600; border-radius: 8px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(AppTheme::errorStrong().name(), AppTheme::errorSoft().name()));
     connect(signOut, &QPushButton::clicked, this, [this] { SignOutDialog::confirmAndSignOut(this); });
     footer->addWidget(signOut);
     column->addLayout(footer);

@@ -20,7 +20,8 @@ using dashboard_style::withAlpha;
 
 DashboardChip::Look glassLook(int height = 26)
 {
-    return {Qt::white, withAlpha(Qt::white, 0.16), withAlpha(Qt::white, 0.28), 11, height};
+    // Faint enough that white text keeps 4.5:1 on the lightest violet.
+    return {Qt::white, withAlpha(Qt::white, 0.12), withAlpha(Qt::white, 0.2), 11, height};
 }
 
 } // namespace
@@ -53,7 +54,7 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
     auto *top = new QHBoxLayout();
     top->setSpacing(8);
     auto *badge = new DashboardChip(QStringLiteral("auto_awesome"), QStringLiteral("AI Business Pulse"),
-                                    {Qt::white, withAlpha(Qt::white, 0.18), {}, 12, 28}, this);
+                                    {Qt::white, withAlpha(Qt::white, 0.12), {}, 12, 28}, this);
     badge->setObjectName(QStringLiteral("pulseBadge"));
     top->addWidget(badge);
     top->addStretch(1);
@@ -112,7 +113,7 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
     auto *verified = new QLabel(QStringLiteral("Verified SQLite ledger"), this);
     verified->setObjectName(QStringLiteral("verified"));
     verified->setFont(pixelFont(font(), 12, QFont::Medium));
-    verified->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.8); background: transparent;"));
+    verified->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.92); background: transparent;"));
     bottom->addWidget(verified);
     bottom->addStretch(1);
     auto *risks = new QPushButton(QStringLiteral("View Risks \u2192"), this);
@@ -164,7 +165,7 @@ void PulsePanel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QRadialGradient glow(QPointF(width() * 0.85, 0), width() * 0.7);
-    glow.setColorAt(0, withAlpha(Qt::white, 0.14));
+    glow.setColorAt(0, withAlpha(Qt::white, 0.08));
     glow.setColorAt(1, withAlpha(Qt::white, 0));
     p.fillRect(rect(), glow);
     QFont icon(AppTheme::iconFontFamily());
