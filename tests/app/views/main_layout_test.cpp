@@ -252,9 +252,11 @@ TEST_F(MainLayoutTest, EveryEntryOfTheSidebarIsReachedAndOpenedByKeyboard)
     }
     EXPECT_EQ(walked, expected);
 
-    // Enter and Space open the highlighted entry.
+    // Enter and Space open the highlighted entry; the new screen shows and the keys stay in the list.
     QTest::keyClick(focused, Qt::Key_Return);
     EXPECT_EQ(shell->currentRoute(), QStringLiteral("/settings"));
+    QTest::qWait(100);
+    EXPECT_EQ(highlighted(), QStringLiteral("/settings"));
     QTest::keyClick(focused, Qt::Key_Up);
     QTest::keyClick(focused, Qt::Key_Space);
     EXPECT_EQ(shell->currentRoute(), QStringLiteral("/reports"));

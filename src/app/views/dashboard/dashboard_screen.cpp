@@ -164,11 +164,9 @@ void DashboardScreen::showEvent(QShowEvent *event)
         m_loadedOnce = true;
         // Whatever the previous screen left focused has gone, and the switch hands its focus on to the
         // first button here, which would look pressed. Once the switch is over, the screen takes it.
-        // A screen replaced meanwhile (by signing out) leaves the focus where the new one put it, and
-        // the sidebar keeps it when it opened this screen.
+        // A screen replaced meanwhile (by signing out) leaves the focus where the new one put it.
         QTimer::singleShot(0, this, [this] {
-            const QWidget *current = window()->focusWidget();
-            if (isVisible() && (!current || !current->isVisible() || isAncestorOf(current)))
+            if (m_takesFocus && isVisible())
                 setFocus(Qt::OtherFocusReason);
         });
         m_controller->loadDashboard();
