@@ -179,13 +179,13 @@ TEST_F(AuthScreenTest, TheCardFitsTheWindowDownToItsSmallestSize)
         const char *name;
         QSize size;
         AuthScreen::Mode mode;
-        bool mayScroll;
     };
+    // The smallest window, the usual one, and a large one.
     const Case cases[] = {
-        {"sign-in at 1024 x 768", {1024, 768}, AuthScreen::Mode::SignIn, false},
-        {"register with an error at 1024 x 768", {1024, 768}, AuthScreen::Mode::Register, true},
-        {"register with an error at 1280 x 800", {1280, 800}, AuthScreen::Mode::Register, true},
-        {"sign-in at 1600 x 1000", {1600, 1000}, AuthScreen::Mode::SignIn, false},
+        {"sign-in at 1024 x 768", {1024, 768}, AuthScreen::Mode::SignIn},
+        {"register with an error at 1024 x 768", {1024, 768}, AuthScreen::Mode::Register},
+        {"register with an error at 1280 x 800", {1280, 800}, AuthScreen::Mode::Register},
+        {"sign-in at 1600 x 1000", {1600, 1000}, AuthScreen::Mode::SignIn},
     };
     auto *scroll = screen->findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr);
@@ -202,10 +202,9 @@ TEST_F(AuthScreenTest, TheCardFitsTheWindowDownToItsSmallestSize)
         screen->resize(c.size);
         QTest::qWait(20);
 
+        // Down to the smallest window, the whole card fits: no scroll bar either way.
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
-        if (!c.mayScroll) {
-            EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
-        }
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
         EXPECT_LE(card->width(), scroll->viewport()->width());
         // Everything on the card lies on it, and scrolling reaches all of it.
         for (const char *name : {"modeSwitch", "google", "switchMode"}) {

@@ -123,7 +123,7 @@ AuthScreen::AuthScreen(QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *backdrop = new Backdrop(scroll);
     auto *centre = new QVBoxLayout(backdrop);
-    centre->setContentsMargins(16, 12, 16, 12);
+    centre->setContentsMargins(16, 6, 16, 6);
 
     auto *card = new AuthCard(backdrop);
     card->setObjectName(QStringLiteral("authCard"));
@@ -206,7 +206,7 @@ QWidget *AuthScreen::_buildFormPanel()
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("formPanel"));
     auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(56, 34, 56, 30);
+    layout->setContentsMargins(56, 30, 56, 26);
     layout->setSpacing(0);
 
     // Mode switch.
@@ -235,7 +235,7 @@ QWidget *AuthScreen::_buildFormPanel()
     connect(m_signInTab, &QPushButton::clicked, this, [this] { setMode(Mode::SignIn); });
     connect(m_registerTab, &QPushButton::clicked, this, [this] { setMode(Mode::Register); });
     layout->addWidget(tabs);
-    layout->addSpacing(22);
+    layout->addSpacing(18);
 
     m_heading = styledLabel(QString(), QStringLiteral("font-size: 26px; font-weight: 800; color: %1;").arg(AppTheme::text().name()),
                             panel);
@@ -246,7 +246,7 @@ QWidget *AuthScreen::_buildFormPanel()
                                panel);
     m_subheading->setObjectName(QStringLiteral("subheading"));
     layout->addWidget(m_subheading);
-    layout->addSpacing(16);
+    layout->addSpacing(14);
 
     m_error = new ErrorBanner(panel);
     layout->addWidget(m_error);
