@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QTest>
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -144,10 +145,20 @@ BrowserOpener FakeGoogleProvider::browser()
     return [this](const QUrl &url) {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        m_page.reset();
         QNetworkReply *reply = m_browser.get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            m_page = Page{status, reply->readAll()};
+            reply->deleteLater();
+        });
         return true;
     };
+}
+
+bool FakeGoogleProvider::waitForBrowserPage(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return m_page.has_value(); }, timeoutMs);
 }
 
 BrowserOpener FakeGoogleProvider::idleBrowser()

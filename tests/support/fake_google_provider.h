@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Google's sign-in endpoints played on 127.0.0.1: an authorisation endpoint that sends the browser back
 // to the redirect address with a code, a token endpoint that checks the PKCE verifier and answers with
@@ -27,6 +28,15 @@ public:
     GoogleSignInSettings settings() const;
     // A browser that follows the authorisation URL and its redirect, as the user's browser would.
     BrowserOpener browser();
+    // What that browser ended up showing: the status and body of the last page, once it has come in.
+    struct Page
+    {
+        int status = 0;
+        QByteArray body;
+    };
+    std::optional<Page> browserPage() const { return m_page; }
+    // Runs the event loop until the browser's page has come in or the time is up.
+    bool waitForBrowserPage(int timeoutMs = 5000);
     // A browser that opens nothing (the user never finishes).
     static BrowserOpener idleBrowser();
 
@@ -52,5 +62,6 @@ private:
     FakeHttpServer m_server;
     QNetworkAccessManager m_browser;
     QUrlQuery m_authQuery;
+    std::optional<Page> m_page;
     QHash<QString, QPair<QString, QString>> m_codes; // code -> (challenge, nonce)
 };

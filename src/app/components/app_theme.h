@@ -28,16 +28,17 @@ public:
     static constexpr QRgb kErrorStrong = 0xFFC22F46; // error text on the soft tint
     static constexpr QRgb kText = 0xFF1C1B29;
     static constexpr QRgb kMutedText = 0xFF6B6880;
-    static constexpr QRgb kSuccess = 0xFF1F9D6B;
+    static constexpr QRgb kSuccess = 0xFF187C54; // dark enough for small text on white and its tint
     static constexpr QRgb kWarning = 0xFFE8A317;
     static constexpr QRgb kSuccessSoft = 0xFFE6F6EE;  // tint behind success text and chips
     static constexpr QRgb kWarningSoft = 0xFFFFF4DC;  // tint behind warning icons
+    static constexpr QRgb kWarningText = 0xFF92660E;  // amber text on that tint
     static constexpr QRgb kInfo = 0xFF3B82F6;         // neutral accent (charts, info icons)
     static constexpr QRgb kHover = 0xFFF7F5FF;        // lighter highlight under the pointer
     static constexpr QRgb kPrimaryBorder = 0xFFD8CCFD; // thin accent border of selected items
     static constexpr QRgb kBrandDark = 0xFF241458;    // deep violet of brand panels
     static constexpr QRgb kScrim = 0x73140F2A;        // dimming behind modal dialogs
-    static constexpr QRgb kFaintText = 0xFF9C98B3;    // section titles and hints
+    static constexpr QRgb kFaintText = 0xFF716B91;    // section titles and hints (4.5:1 on the light grounds)
     static constexpr QRgb kBrandAccent = 0xFFC9B8FF;  // lavender text and icons on brand panels
     static constexpr QRgb kPrimaryMuted = 0xFF9C7CF7; // a primary button while it waits
     static constexpr QRgb kBorderStrong = 0xFFDAD7E5; // outline of white buttons
@@ -58,6 +59,7 @@ public:
     static QColor successSoft() { return color(kSuccessSoft); }
     static QColor warning() { return color(kWarning); }
     static QColor warningSoft() { return color(kWarningSoft); }
+    static QColor warningText() { return color(kWarningText); }
     static QColor errorStrong() { return color(kErrorStrong); }
     static QColor info() { return color(kInfo); }
     static QColor hover() { return color(kHover); }

@@ -25,7 +25,7 @@ Look lookFor(NetworkStatus status)
     case NetworkStatus::online:
         return {AppTheme::success(), AppTheme::successSoft(), true};
     case NetworkStatus::offline:
-        return {AppTheme::error(), AppTheme::errorSoft(), false};
+        return {AppTheme::errorStrong(), AppTheme::errorSoft(), false};
     case NetworkStatus::checking:
         break;
     }

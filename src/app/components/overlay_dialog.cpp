@@ -80,9 +80,10 @@ QPushButton *OverlayDialog::addButton(const QString &text, const QString &object
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
     if (danger) {
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-color: %1; color: white; }"
-                                             "QPushButton:hover { background: %2; border-color: %2; }")
-                                  .arg(AppTheme::error().name(), AppTheme::errorStrong().name()));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border-color: %1; color: white; }"
+                           "QPushButton:hover { background: %2; border-color: %2; }")
+                .arg(AppTheme::errorStrong().name(), AppTheme::errorStrong().darker(115).name()));
     } else if (!primary) {
         button->setProperty("secondary", true);
     }

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -18,8 +19,9 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QVariantAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -33,6 +35,30 @@ QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight, qreal lette
     if (letterSpacing > 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return f;
+}
+
+// Section titles: small capitals-style text, one left edge for all of them.
+constexpr int kTitleHeight = 26;
+constexpr qreal kTitleIndent = 12;
+
+QFont titleFont(const QFont &base)
+{
+    return pixelFont(base, 10, QFont::Bold, 1);
+}
+
+void paintTitle(QPainter &p, const QFont &base, const QString &title, const QRectF &box)
+{
+    p.setFont(titleFont(base));
+    p.setPen(AppTheme::faintText());
+    p.drawText(box.adjusted(kTitleIndent, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+}
+
+// The keyboard highlight: an accent ring inside the entry.
+void paintKeyboardRing(QPainter &p, const QRectF &box)
+{
+    QPainterPath ring;
+    ring.addRoundedRect(box.adjusted(1, 1, -1, -1), 9, 9);
+    p.strokePath(ring, QPen(AppTheme::primary(), 2));
 }
 
 // Lays the content out at the sidebar's size, shifted by the entrance offset.
@@ -106,6 +132,9 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
 {
     setObjectName(QStringLiteral("Sidebar"));
     setFixedWidth(kWidth);
+    m_scrollToActive.setSingleShot(true);
+    m_scrollToActive.setInterval(0);
+    connect(&m_scrollToActive, &QTimer::timeout, this, &Sidebar::_scrollToActiveNow);
 
     auto *host = new SlidingHost(this);
     auto *hostLayout = new QVBoxLayout(this);
@@ -201,7 +230,10 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
 
     // Navigation list.
     auto *scroll = new QScrollArea(m_content);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("navScroll"));
+    // The list inside takes the focus, not its frame.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -210,6 +242,10 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
                                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }")
                               .arg(AppTheme::border().name()));
     auto *list = new QWidget(scroll);
+    m_list = list;
+    list->setObjectName(QStringLiteral("navList"));
+    list->setFocusPolicy(Qt::TabFocus);
+    list->installEventFilter(this);
     auto *listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(2);
@@ -220,11 +256,10 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
             m_aiToggle->setObjectName(QStringLiteral("section:") + section.title);
             connect(m_aiToggle, &SidebarSectionToggle::clicked, this, &Sidebar::toggleAiSection);
             listLayout->addWidget(m_aiToggle);
+            m_entries.append(m_aiToggle);
         } else {
-            auto *title = new QLabel(section.title, list);
+            auto *title = new SidebarSectionTitle(section.title, list);
             title->setObjectName(QStringLiteral("section:") + section.title);
-            title->setFont(pixelFont(font(), 10, QFont::Bold, 1));
-            title->setStyleSheet(QStringLiteral("color: %1; padding: 6px 10px 4px 10px;").arg(AppTheme::faintText().name()));
             listLayout->addWidget(title);
         }
         for (const SidebarItem &entry : section.items) {
@@ -236,6 +271,7 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
             connect(item, &SidebarNavItem::hoverChanged, this, &Sidebar::setHovered);
             listLayout->addWidget(item);
             m_items.append(item);
+            m_entries.append(item);
             if (section.foldable)
                 m_aiItems.append(item);
         }
@@ -269,10 +305,11 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
     signOut->setCursor(Qt::PointingHandCursor);
     signOut->setIcon(material_icon::icon(QStringLiteral("logout"), AppTheme::error(), 16));
     signOut->setIconSize(QSize(16, 16));
-    signOut->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 6px 8px;"
-                                          " font-size: 12px; font-weight: 600; border-radius: 8px; }"
-                                          "QPushButton:hover { background: %2; }")
-                               .arg(AppTheme::error().name(), AppTheme::errorSoft().name()));
+    signOut->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 6px 8px;"
+                       " font-size: 12px; font-weight: 600; border-radius: 8px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(AppTheme::errorStrong().name(), AppTheme::errorSoft().name()));
     connect(signOut, &QPushButton::clicked, this, [this] { SignOutDialog::confirmAndSignOut(this); });
     footer->addWidget(signOut);
     column->addLayout(footer);
@@ -299,6 +336,7 @@ void Sidebar::setCurrentRoute(const QString &route)
 {
     m_currentRoute = route;
     updateItems();
+    scrollToActive();
 }
 
 void Sidebar::toggleAiSection()
@@ -327,6 +365,123 @@ void Sidebar::updateItems()
     }
     if (m_aiToggle)
         m_aiToggle->setExpanded(m_aiExpanded);
+    // A highlighted item that was just folded away hands the highlight to its section's title.
+    if (m_keyboardEntry && !visibleEntries().contains(m_keyboardEntry))
+        setKeyboardEntry(m_aiToggle);
+}
+
+QList<QWidget *> Sidebar::visibleEntries() const
+{
+    QList<QWidget *> shown;
+    for (QWidget *entry : m_entries) {
+        if (!entry->isHidden())
+            shown.append(entry);
+    }
+    return shown;
+}
+
+QWidget *Sidebar::keyboardEntry() const
+{
+    return m_keyboardEntry;
+}
+
+void Sidebar::setKeyboardEntry(QWidget *entry)
+{
+    m_keyboardEntry = entry;
+    for (SidebarNavItem *item : m_items)
+        item->setKeyboardFocus(item == entry);
+    if (m_aiToggle)
+        m_aiToggle->setKeyboardFocus(m_aiToggle == entry);
+    if (entry)
+        scrollIntoView(entry);
+}
+
+bool Sidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_list)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        // The highlight starts on the active entry, else on the first.
+        QWidget *start = nullptr;
+        for (SidebarNavItem *item : m_items) {
+            if (item->isActive() && !item->isHidden())
+                start = item;
+        }
+        const QList<QWidget *> shown = visibleEntries();
+        setKeyboardEntry(start ? start : shown.value(0));
+        break;
+    }
+    case QEvent::FocusOut:
+        setKeyboardEntry(nullptr);
+        break;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            break;
+        if (onListKey(key->key()))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Sidebar::onListKey(int key)
+{
+    const QList<QWidget *> shown = visibleEntries();
+    if (shown.isEmpty())
+        return false;
+    const qsizetype at = shown.indexOf(m_keyboardEntry);
+    switch (key) {
+    case Qt::Key_Up:
+        setKeyboardEntry(shown.at(qMax<qsizetype>(at - 1, 0)));
+        return true;
+    case Qt::Key_Down:
+        setKeyboardEntry(shown.at(qMin(at + 1, shown.size() - 1)));
+        return true;
+    case Qt::Key_Home:
+        setKeyboardEntry(shown.front());
+        return true;
+    case Qt::Key_End:
+        setKeyboardEntry(shown.back());
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_keyboardEntry == m_aiToggle) {
+            toggleAiSection();
+        } else if (auto *item = qobject_cast<SidebarNavItem *>(m_keyboardEntry)) {
+            if (m_onNavigate)
+                m_onNavigate(item->item().route);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Sidebar::scrollIntoView(QWidget *entry)
+{
+    m_scroll->ensureWidgetVisible(entry, 0, 6);
+}
+
+void Sidebar::scrollToActive()
+{
+    // Entries shown or hidden a moment ago have their places once the pending layout requests have run.
+    m_scrollToActive.start();
+}
+
+void Sidebar::_scrollToActiveNow()
+{
+    for (SidebarNavItem *item : m_items) {
+        if (item->isActive() && !item->isHidden()) {
+            scrollIntoView(item);
+            return;
+        }
+    }
 }
 
 void Sidebar::showEvent(QShowEvent *event)
@@ -334,6 +489,7 @@ void Sidebar::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_entrancePlayed)
         playEntrance();
+    scrollToActive();
 }
 
 void Sidebar::playEntrance()
@@ -391,6 +547,14 @@ void SidebarNavItem::setHovered(bool hovered)
     update();
 }
 
+void SidebarNavItem::setKeyboardFocus(bool focused)
+{
+    if (m_keyboardFocus == focused)
+        return;
+    m_keyboardFocus = focused;
+    update();
+}
+
 void SidebarNavItem::enterEvent(QEnterEvent *event)
 {
     emit hoverChanged(m_item.route, true);
@@ -425,11 +589,13 @@ void SidebarNavItem::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(AppTheme::primary());
         p.drawRoundedRect(QRectF(box.left() + 1, box.top() + 9, 3.5, box.height() - 18), 2, 2);
-    } else if (m_hovered) {
+    } else if (m_hovered || m_keyboardFocus) {
         QPainterPath path;
         path.addRoundedRect(box, 10, 10);
         p.fillPath(path, AppTheme::hover());
     }
+    if (m_keyboardFocus)
+        paintKeyboardRing(p, box);
     const QColor iconColor = m_active ? AppTheme::primary() : m_hovered ? AppTheme::secondary() : AppTheme::mutedText();
     p.drawPixmap(QPointF(14, (height() - 19) / 2.0),
                  material_icon::pixmap(m_item.icon, iconColor, 19, devicePixelRatioF()));
@@ -443,17 +609,39 @@ void SidebarNavItem::paintEvent(QPaintEvent *)
                QFontMetrics(f).elidedText(m_item.label, Qt::ElideRight, int(textRect.width())));
 }
 
+SidebarSectionTitle::SidebarSectionTitle(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_title(title)
+{
+    setFixedHeight(kTitleHeight);
+}
+
+void SidebarSectionTitle::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintTitle(p, font(), m_title, rect());
+}
+
 SidebarSectionToggle::SidebarSectionToggle(const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
 {
-    setFixedHeight(26);
+    setFixedHeight(kTitleHeight);
     setCursor(Qt::PointingHandCursor);
 }
 
 void SidebarSectionToggle::setExpanded(bool expanded)
 {
     m_expanded = expanded;
+    update();
+}
+
+void SidebarSectionToggle::setKeyboardFocus(bool focused)
+{
+    if (m_keyboardFocus == focused)
+        return;
+    m_keyboardFocus = focused;
     update();
 }
 
@@ -468,13 +656,14 @@ void SidebarSectionToggle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont f = font();
-    f.setPixelSize(10);
-    f.setWeight(QFont::Bold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    p.setFont(f);
-    p.setPen(AppTheme::faintText());
-    p.drawText(QRectF(10, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_keyboardFocus) {
+        QPainterPath path;
+        path.addRoundedRect(box, 10, 10);
+        p.fillPath(path, AppTheme::hover());
+        paintKeyboardRing(p, box);
+    }
+    paintTitle(p, font(), m_title, QRectF(0, 0, width() - 30, height()));
     p.drawPixmap(QPointF(width() - 26, (height() - 18) / 2.0),
                  material_icon::pixmap(m_expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
                                        AppTheme::faintText(), 18, devicePixelRatioF()));

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 class MotionEffect;
 class QLabel;
+class QScrollArea;
 class QVariantAnimation;
 class QVBoxLayout;
 class SidebarNavItem;
@@ -29,7 +31,9 @@ struct SidebarSection
 };
 
 // The fixed navigation panel at the left of the shell: brand, user card, the sections of screens, and
-// the sign-out link. It keeps its hover and "AI INSIGHTS" state while the shell lives.
+// the sign-out link. It keeps its hover and "AI INSIGHTS" state while the shell lives. The list of
+// entries is one stop of the Tab chain: the arrow keys move a highlight over the entries (the "AI INSIGHTS"
+// title among them), Enter or Space opens the highlighted one.
 class Sidebar final : public QWidget
 {
     Q_OBJECT
@@ -55,13 +59,23 @@ public:
     void refreshUser();
     void playEntrance();
 
+    // The entry under the keyboard highlight while the list has the focus, else none.
+    QWidget *keyboardEntry() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateItems();
     void setHovered(const QString &route, bool entered);
+    QList<QWidget *> visibleEntries() const;
+    void setKeyboardEntry(QWidget *entry);
+    bool onListKey(int key);
+    void scrollIntoView(QWidget *entry);
+    void scrollToActive();
+    void _scrollToActiveNow();
 
     QString m_currentRoute;
     Navigate m_onNavigate;
@@ -70,6 +84,11 @@ private:
     QList<SidebarNavItem *> m_items;
     QList<SidebarNavItem *> m_aiItems;
     SidebarSectionToggle *m_aiToggle = nullptr;
+    QList<QWidget *> m_entries; // in list order: the AI toggle and every item
+    QWidget *m_keyboardEntry = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_list = nullptr;
+    QTimer m_scrollToActive;
     QLabel *m_avatar = nullptr;
     QLabel *m_greeting = nullptr;
     QLabel *m_date = nullptr;
@@ -89,8 +108,10 @@ public:
     const SidebarItem &item() const { return m_item; }
     bool isActive() const { return m_active; }
     bool isHovered() const { return m_hovered; }
+    bool hasKeyboardFocus() const { return m_keyboardFocus; }
     void setActive(bool active);
     void setHovered(bool hovered);
+    void setKeyboardFocus(bool focused);
 
 signals:
     void clicked(const QString &route);
@@ -106,6 +127,24 @@ private:
     SidebarItem m_item;
     bool m_active = false;
     bool m_hovered = false;
+    bool m_keyboardFocus = false;
+};
+
+// A section's title in the list.
+class SidebarSectionTitle final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SidebarSectionTitle)
+
+public:
+    SidebarSectionTitle(const QString &title, QWidget *parent);
+    QString title() const { return m_title; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_title;
 };
 
 // The "AI INSIGHTS" title with its chevron.
@@ -118,6 +157,8 @@ public:
     SidebarSectionToggle(const QString &title, QWidget *parent);
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
+    bool hasKeyboardFocus() const { return m_keyboardFocus; }
+    void setKeyboardFocus(bool focused);
 
 signals:
     void clicked();
@@ -129,4 +170,5 @@ protected:
 private:
     QString m_title;
     bool m_expanded = true;
+    bool m_keyboardFocus = false;
 };

@@ -90,7 +90,7 @@ StatCard::StatCard(const QString &title, const QString &value, Options options, 
         auto *bottom = new QHBoxLayout();
         bottom->setSpacing(8);
         if (!options.trend.isEmpty()) {
-            const QColor color = options.trendUp ? AppTheme::success() : AppTheme::error();
+            const QColor color = options.trendUp ? AppTheme::success() : AppTheme::errorStrong();
             const QColor back = options.trendUp ? AppTheme::successSoft() : AppTheme::errorSoft();
             auto *chip = new QWidget(this);
             chip->setObjectName(QStringLiteral("trend"));

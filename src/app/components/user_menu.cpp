@@ -28,14 +28,16 @@ UserMenu::UserMenu(QWidget *parent)
 {
     setObjectName(QStringLiteral("UserMenu"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setStyleSheet(QStringLiteral("QFrame#UserMenu { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QPushButton { background: transparent; border: none; border-radius: 8px; color: %3;"
-                                 "  text-align: left; padding: 9px 12px; font-weight: 500; font-size: 13px; }"
-                                 "QPushButton:hover { background: %4; }"
-                                 "QPushButton#logout { color: %5; }"
-                                 "QPushButton#logout:hover { background: %6; }")
-                      .arg(AppTheme::surface().name(), AppTheme::border().name(), AppTheme::text().name(),
-                           AppTheme::primarySoft().name(), AppTheme::error().name(), AppTheme::errorSoft().name()));
+    setStyleSheet(
+        QStringLiteral("QFrame#UserMenu { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                       "QPushButton { background: transparent; border: none; border-radius: 8px; color: %3;"
+                       "  text-align: left; padding: 9px 12px; font-weight: 500; font-size: 13px; }"
+                       "QPushButton:hover { background: %4; }"
+                       "QPushButton#logout { color: %5; }"
+                       "QPushButton#logout:hover { background: %6; }")
+            .arg(AppTheme::surface().name(), AppTheme::border().name(), AppTheme::text().name(),
+                 AppTheme::primarySoft().name(), AppTheme::errorStrong().name(),
+                 AppTheme::errorSoft().name()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(2);

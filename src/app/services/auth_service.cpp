@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
@@ -37,11 +38,20 @@ qsizetype characters(const QString &text)
     return text.toUcs4().size();
 }
 
-// A name typed by the user, short enough to quote in a message.
+// A name typed by the user, short enough to quote in a message. The cut falls between two characters as
+// the reader sees them, never inside a surrogate pair or before a combining mark.
 QString quoted(const QString &name)
 {
     constexpr int kShown = 64;
-    return characters(name) > kShown ? name.left(kShown) + QChar(0x2026) : name;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    int count = 0;
+    while (graphemes.toNextBoundary() != -1) {
+        if (++count == kShown) {
+            const qsizetype end = graphemes.position();
+            return end < name.size() ? name.left(end) + QChar(0x2026) : name;
+        }
+    }
+    return name;
 }
 
 // PBKDF2 runs on a worker so the window keeps drawing.
@@ -129,6 +139,12 @@ QCoro::Task<> AuthService::init()
     _restoreSession();
     m_initialised = true;
     notifyListeners();
+}
+
+QCoro::Task<> AuthService::reinit()
+{
+    m_initialised = false;
+    co_await init();
 }
 
 void AuthService::_restoreSession()

@@ -32,6 +32,8 @@ public:
     // Stores the configured initial administrator password, then restores the signed-in user from the
     // sign-in record. Runs once per process.
     QCoro::Task<> init();
+    // Runs init again, for a store that could not be opened when it first ran.
+    QCoro::Task<> reinit();
     bool isInitialised() const { return m_initialised; }
 
     const std::optional<UserModel> &currentUser() const { return m_user; }

@@ -32,6 +32,15 @@ void BusinessApp::rebuild()
     m_home = next;
 }
 
+void BusinessApp::retryStore()
+{
+    rebuild();
+    // The accounts' start-up could not reach the store before: the initial administrator password and
+    // the remembered sign-in are applied now. Its notification rebuilds the home once more.
+    if (!qobject_cast<StoreErrorScreen *>(m_home))
+        AuthService::instance().reinit();
+}
+
 QWidget *BusinessApp::buildHome()
 {
     DatabaseHelper &store = DatabaseHelper::instance();
@@ -39,7 +48,7 @@ QWidget *BusinessApp::buildHome()
         store.database();
     } catch (const std::exception &e) {
         auto *screen = new StoreErrorScreen(store.getDatabasePath(), QString::fromUtf8(e.what()));
-        connect(screen, &StoreErrorScreen::retryRequested, this, &BusinessApp::rebuild);
+        connect(screen, &StoreErrorScreen::retryRequested, this, &BusinessApp::retryStore);
         return screen;
     }
     if (AuthService::instance().currentUser())

@@ -23,6 +23,7 @@ public:
 
 private:
     void rebuild();
+    void retryStore();
     QWidget *buildHome();
 
     QStackedLayout *m_stack;

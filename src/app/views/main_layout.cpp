@@ -4,6 +4,7 @@
 #include "components/app_theme.h"
 #include "views/dashboard/dashboard_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QStackedLayout>
@@ -164,6 +165,11 @@ void MainLayout::_navigate(const QString &route)
     m_currentRoute = route;
     m_sidebar->setCurrentRoute(route);
     QWidget *next = _getScreen();
+    // Opened from the sidebar by keyboard: the keys stay there for the next entry.
+    if (m_sidebar->isAncestorOf(QApplication::focusWidget())) {
+        if (auto *dashboard = qobject_cast<DashboardScreen *>(next))
+            dashboard->setTakesFocusWhenShown(false);
+    }
     m_screenSlot->addWidget(next);
     if (m_screen) {
         m_screenSlot->removeWidget(m_screen);

@@ -67,6 +67,9 @@ TEST_F(AuthServiceTest, LoginFailuresAnswerWithTheirMessageAndSignNobodyIn)
     addUser(QStringLiteral("viaGoogle"), QString());
     addUser(QStringLiteral("broken"), QStringLiteral("pbkdf2_sha256$100000$!!$??"));
     const QString longName(10000, QLatin1Char('x'));
+    // U+1F600 is two UTF-16 units: after the "a", the 64-character cut falls inside the 32nd face.
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString faces = QStringLiteral("a") + face.repeated(70);
 
     struct Case
     {
@@ -87,6 +90,9 @@ TEST_F(AuthServiceTest, LoginFailuresAnswerWithTheirMessageAndSignNobodyIn)
         {QStringLiteral("broken"), QStringLiteral("x"), QStringLiteral("Incorrect password. Please try again.")},
         {longName, QStringLiteral("x"),
          QStringLiteral("No account found with username \"") + QString(64, QLatin1Char('x')) + QChar(0x2026)
+             + QStringLiteral("\". Please check or register first.")},
+        {faces, QStringLiteral("x"),
+         QStringLiteral("No account found with username \"a") + face.repeated(63) + QChar(0x2026)
              + QStringLiteral("\". Please check or register first.")},
     };
     QSignalSpy notified(&auth(), &ChangeNotifier::changed);

@@ -1,6 +1,7 @@
 #include "components/labeled_field.h"
 #include "components/toast.h"
 #include "services/auth/password_hasher.h"
+#include "support/app_look.h"
 #include "support/auth_fixture.h"
 #include "support/fake_google_provider.h"
 #include "support/qt_printers.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -21,6 +24,7 @@ protected:
     void SetUp() override
     {
         AuthFixture::SetUp();
+        look.emplace();
         screen = std::make_unique<AuthScreen>();
         screen->resize(1280, 800);
         screen->show();
@@ -28,6 +32,7 @@ protected:
     void TearDown() override
     {
         screen.reset();
+        look.reset();
         AuthFixture::TearDown();
     }
     template<typename T = QWidget> T *child(const QString &name) const
@@ -52,6 +57,7 @@ protected:
         return toast ? toast->text() : QString();
     }
 
+    std::optional<AppLook> look;
     std::unique_ptr<AuthScreen> screen;
 };
 
@@ -64,6 +70,9 @@ TEST_F(AuthScreenTest, ModesChangeTheTextsAndKeepWhatWasTyped)
     EXPECT_EQ(child<QPushButton>(QStringLiteral("submit"))->text(), QStringLiteral("Sign In to Workspace"));
     EXPECT_EQ(child<QLabel>(QStringLiteral("googleText"))->text(), QStringLiteral("Continue with Google"));
     EXPECT_TRUE(child<QPushButton>(QStringLiteral("modeSignIn"))->isChecked());
+    // The store is a plain SQLite file: the note claims nothing more than the program does.
+    EXPECT_EQ(child<QLabel>(QStringLiteral("securityText"))->text(),
+              QStringLiteral("Your data stays on this computer; passwords are stored as salted hashes."));
 
     type(QStringLiteral("signInUsername"), QStringLiteral("meena"));
     QTest::mouseClick(child<QPushButton>(QStringLiteral("switchMode")), Qt::LeftButton);
@@ -161,4 +170,57 @@ TEST_F(AuthScreenTest, WhileGoogleRunsOnlyTheMainAndGoogleButtonsAreLocked)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(screen->errorText(), QString());
     EXPECT_EQ(toastText(), QStringLiteral("Signed in with Google as priya.sharma!"));
+}
+
+TEST_F(AuthScreenTest, TheCardFitsTheWindowDownToItsSmallestSize)
+{
+    struct Case
+    {
+        const char *name;
+        QSize size;
+        AuthScreen::Mode mode;
+    };
+    // The smallest window, the usual one, and a large one.
+    const Case cases[] = {
+        {"sign-in at 1024 x 768", {1024, 768}, AuthScreen::Mode::SignIn},
+        {"register with an error at 1024 x 768", {1024, 768}, AuthScreen::Mode::Register},
+        {"register with an error at 1280 x 800", {1280, 800}, AuthScreen::Mode::Register},
+        {"sign-in at 1600 x 1000", {1600, 1000}, AuthScreen::Mode::SignIn},
+    };
+    auto *scroll = screen->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget *card = child(QStringLiteral("authCard"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->setMode(c.mode);
+        if (c.mode == AuthScreen::Mode::Register) {
+            type(QStringLiteral("registerPassword"), QStringLiteral("abcd"));
+            type(QStringLiteral("registerConfirm"), QStringLiteral("abce"));
+            QTest::keyClick(edit(QStringLiteral("registerConfirm")), Qt::Key_Return);
+            ASSERT_FALSE(screen->errorText().isEmpty());
+        }
+        screen->resize(c.size);
+        QTest::qWait(20);
+
+        // Down to the smallest window, the whole card fits: no scroll bar either way.
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        EXPECT_LE(card->width(), scroll->viewport()->width());
+        // Everything on the card lies on it, and scrolling reaches all of it.
+        for (const char *name : {"modeSwitch", "google", "switchMode"}) {
+            SCOPED_TRACE(name);
+            QWidget *part = child(QLatin1String(name));
+            const QRect onCard(part->mapTo(card, QPoint(0, 0)), part->size());
+            EXPECT_TRUE(card->rect().contains(onCard)) << onCard.y() << " " << onCard.height() << " " << card->height();
+        }
+        for (const int value : {scroll->verticalScrollBar()->minimum(), scroll->verticalScrollBar()->maximum()}) {
+            scroll->verticalScrollBar()->setValue(value);
+            const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+            if (value == scroll->verticalScrollBar()->minimum()) {
+                EXPECT_GE(top, 0);
+            } else {
+                EXPECT_LE(top + card->height(), scroll->viewport()->height());
+            }
+        }
+    }
 }

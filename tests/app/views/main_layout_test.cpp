@@ -6,8 +6,13 @@
 #include "views/main_layout.h"
 
 #include <QEnterEvent>
+#include <QImage>
+#include <QMap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -174,4 +179,124 @@ TEST_F(MainLayoutTest, PushedScreensGetABackButtonThatClosesThem)
     QTest::mouseClick(header->findChild<QWidget *>(QStringLiteral("back")), Qt::LeftButton);
     EXPECT_FALSE(details->isVisible());
     EXPECT_TRUE(shell->currentScreen()->isVisible());
+}
+
+TEST_F(MainLayoutTest, TheSectionTitlesOfTheSidebarStartAtOneEdge)
+{
+    QMap<QString, int> inkStarts;
+    for (const SidebarSection &section : Sidebar::sections()) {
+        QWidget *title = shell->sidebar()->findChild<QWidget *>(QStringLiteral("section:") + section.title);
+        ASSERT_NE(title, nullptr) << section.title.toStdString();
+        const QImage image = title->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        // The first column with a drawn pixel: where the title's text begins, as seen from the sidebar.
+        int start = -1;
+        for (int x = 0; x < title->width() / 2 && start < 0; ++x) {
+            for (int y = 0; y < title->height(); ++y) {
+                const QRgb pixel = image.pixel(int(x * scale), int(y * scale));
+                if (qAlpha(pixel) > 96 && qGray(pixel) < 220) {
+                    start = title->mapTo(shell->sidebar(), QPoint(x, 0)).x();
+                    break;
+                }
+            }
+        }
+        inkStarts.insert(section.title, start);
+    }
+    const auto [low, high] = std::minmax_element(inkStarts.cbegin(), inkStarts.cend());
+    EXPECT_GE(*low, 0);
+    EXPECT_LE(*high - *low, 1) << testing::PrintToString(inkStarts.toStdMap());
+}
+
+TEST_F(MainLayoutTest, EveryEntryOfTheSidebarIsReachedAndOpenedByKeyboard)
+{
+    shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+    Sidebar *sidebar = shell->sidebar();
+    QWidget *const focused = nullptr; // keys go to the focus widget
+    const auto highlighted = [sidebar]() -> QString {
+        if (auto *item = qobject_cast<SidebarNavItem *>(sidebar->keyboardEntry())) {
+            EXPECT_TRUE(item->hasKeyboardFocus());
+            return item->item().route;
+        }
+        if (auto *toggle = qobject_cast<SidebarSectionToggle *>(sidebar->keyboardEntry())) {
+            EXPECT_TRUE(toggle->hasKeyboardFocus());
+            return QStringLiteral("AI INSIGHTS");
+        }
+        return QString();
+    };
+    const auto inView = [sidebar](QWidget *entry) {
+        const QWidget *viewport = sidebar->findChild<QScrollArea *>(QStringLiteral("navScroll"))->viewport();
+        const QRect shown(entry->mapTo(viewport, QPoint(0, 0)), entry->size());
+        return viewport->rect().contains(shown);
+    };
+
+    // Tab from the user card enters the list; the highlight starts on the active entry.
+    shell->findChild<QPushButton *>(QStringLiteral("setup"))->setFocus();
+    QTest::keyClick(focused, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(sidebar->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(highlighted(), QStringLiteral("/dashboard"));
+
+    // Down walks every entry in order, each scrolled into view; it stops at the last.
+    QStringList walked;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(focused, Qt::Key_Down);
+        if (walked.isEmpty() || walked.back() != highlighted())
+            walked.append(highlighted());
+        EXPECT_TRUE(inView(sidebar->keyboardEntry())) << walked.back().toStdString();
+    }
+    QStringList expected{QStringLiteral("AI INSIGHTS")};
+    for (const SidebarSection &section : Sidebar::sections().mid(1)) {
+        for (const SidebarItem &entry : section.items)
+            expected.append(entry.route);
+    }
+    EXPECT_EQ(walked, expected);
+
+    // Enter and Space open the highlighted entry; the new screen shows and the keys stay in the list.
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(shell->currentRoute(), QStringLiteral("/settings"));
+    QTest::qWait(100);
+    EXPECT_EQ(highlighted(), QStringLiteral("/settings"));
+    QTest::keyClick(focused, Qt::Key_Up);
+    QTest::keyClick(focused, Qt::Key_Space);
+    EXPECT_EQ(shell->currentRoute(), QStringLiteral("/reports"));
+    EXPECT_EQ(highlighted(), QStringLiteral("/reports"));
+
+    // The AI title folds its section by keyboard; the folded items are skipped.
+    QTest::keyClick(focused, Qt::Key_Home);
+    QTest::keyClick(focused, Qt::Key_Down);
+    EXPECT_EQ(highlighted(), QStringLiteral("AI INSIGHTS"));
+    QTest::keyClick(focused, Qt::Key_Space);
+    EXPECT_FALSE(sidebar->isAiExpanded());
+    QTest::keyClick(focused, Qt::Key_Down);
+    EXPECT_EQ(highlighted(), QStringLiteral("/sellers"));
+
+    // Tab leaves the list, and the highlight goes with the focus.
+    QTest::keyClick(focused, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("signOut"));
+    EXPECT_EQ(sidebar->keyboardEntry(), nullptr);
+    for (const SidebarNavItem *item : sidebar->findChildren<SidebarNavItem *>())
+        EXPECT_FALSE(item->hasKeyboardFocus()) << item->item().route.toStdString();
+}
+
+TEST_F(MainLayoutTest, TheActiveEntryIsScrolledIntoViewWhenTheRouteChanges)
+{
+    const QWidget *viewport = shell->findChild<QScrollArea *>(QStringLiteral("navScroll"))->viewport();
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+        shell->resize(size);
+        for (const char *route : {"/settings", "/ai_copilot", "/payments", "/seller_details:3", "/dashboard"}) {
+            SCOPED_TRACE(testing::Message() << size.height() << " " << route);
+            shell->navigate(QLatin1String(route));
+            SidebarNavItem *shown = nullptr;
+            for (SidebarNavItem *i : shell->findChildren<SidebarNavItem *>()) {
+                if (i->isActive())
+                    shown = i;
+            }
+            ASSERT_NE(shown, nullptr);
+            const auto inView = [&] {
+                return viewport->rect().contains(QRect(shown->mapTo(viewport, QPoint(0, 0)), shown->size()));
+            };
+            EXPECT_TRUE(QTest::qWaitFor(inView, 1000));
+        }
+    }
 }

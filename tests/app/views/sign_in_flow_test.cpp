@@ -1,6 +1,7 @@
 #include "components/labeled_field.h"
 #include "components/sign_out_dialog.h"
 #include "components/toast.h"
+#include "engine/engine_view.h"
 #include "shell/business_app.h"
 #include "l10n/locale_controller.h"
 #include "services/auth/password_hasher.h"
@@ -89,4 +90,47 @@ TEST_F(SignInFlowTest, ARememberedSessionOpensTheWorkspaceAtTheDashboard)
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(shell->currentRoute(), QStringLiteral("/dashboard"));
     EXPECT_EQ(auth().currentUser()->id, user.id);
+}
+
+TEST_F(SignInFlowTest, TypingRightAwayGoesToTheUsernameAtStartAndAfterSigningOut)
+{
+    addUser(QStringLiteral("meena"), password_hasher::hash(QStringLiteral("secret1")), QStringLiteral("Meena Stores"));
+    // As in the program: the engine's view holds the focus when the root view arrives.
+    engine::EngineView view;
+    view.resize(1280, 800);
+    view.setFocus();
+    view.setRootWidget(new BusinessApp());
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto *app = qobject_cast<BusinessApp *>(view.rootWidget());
+    ASSERT_NE(qobject_cast<AuthScreen *>(app->home()), nullptr);
+
+    // Keys go wherever the focus is (no widget named): Username, Tab, Password, Tab, the main button.
+    QWidget *const focused = nullptr;
+    const auto typeAndSignIn = [focused](const QString &password) {
+        QTest::keyClicks(focused, QStringLiteral("meena"));
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QTest::keyClicks(focused, password);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    };
+    typeAndSignIn(QStringLiteral("secret2"));
+    EXPECT_EQ(edit(app, QStringLiteral("signInUsername"))->text(), QStringLiteral("meena"));
+    EXPECT_EQ(edit(app, QStringLiteral("signInPassword"))->text(), QStringLiteral("secret2"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("submit"));
+    QTest::keyClick(focused, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->findChild<AuthScreen *>()->isBusy(); }, 10000));
+    EXPECT_EQ(app->findChild<AuthScreen *>()->errorText(), QStringLiteral("Incorrect password. Please try again."));
+
+    // After signing out the fresh sign-in screen takes the keys again.
+    signedInAs(QStringLiteral("Ravi"), QStringLiteral("ravi"));
+    ASSERT_NE(qobject_cast<MainLayout *>(app->home()), nullptr);
+    runTask(auth().logout());
+    ASSERT_NE(qobject_cast<AuthScreen *>(app->home()), nullptr);
+    QTest::qWait(0);
+    typeAndSignIn(QStringLiteral("secret1"));
+    QTest::keyClick(focused, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MainLayout *>(app->home()) != nullptr; }, 10000));
+    EXPECT_EQ(auth().currentUser()->username, QStringLiteral("meena"));
 }

@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 namespace {
@@ -22,13 +21,6 @@ QString randomToken(int bytes)
     if (RAND_bytes(reinterpret_cast<unsigned char *>(raw.data()), bytes) != 1)
         throw SignInError(QStringLiteral("the secure random source failed"));
     return QString::fromLatin1(id_token_verifier::base64Url(raw));
-}
-
-bool sameText(const QString &a, const QString &b)
-{
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    return x.size() == y.size() && CRYPTO_memcmp(x.constData(), y.constData(), static_cast<size_t>(x.size())) == 0;
 }
 
 // Text that came from outside, made safe and short enough for a message.
@@ -124,7 +116,7 @@ QCoro::Task<GoogleIdentity> GoogleSignIn::run()
     const QString state = randomToken(24);
     const QString nonce = randomToken(24);
 
-    LoopbackReceiver receiver;
+    LoopbackReceiver receiver(state);
     if (!receiver.listen())
         throw SignInError(QStringLiteral("no local port could be opened for the browser's answer"));
     const QUrl redirectUri = receiver.redirectUri();
@@ -163,8 +155,6 @@ QCoro::Task<GoogleIdentity> GoogleSignIn::run()
         throw SignInError(QStringLiteral("Google did not allow the sign-in (%1)")
                               .arg(outsideText(answer->queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded))));
     }
-    if (!sameText(answer->queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded), state))
-        throw SignInError(QStringLiteral("the browser's answer does not belong to this sign-in (state mismatch)"));
     const QString code = answer->queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     if (code.isEmpty())
         throw SignInError(QStringLiteral("the browser's answer carries no authorisation code"));

@@ -3,6 +3,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <openssl/crypto.h>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -33,8 +34,9 @@ QByteArray page(const QByteArray &title, const QByteArray &text)
 
 } // namespace
 
-LoopbackReceiver::LoopbackReceiver(QObject *parent)
+LoopbackReceiver::LoopbackReceiver(QString expectedState, QObject *parent)
     : QObject(parent)
+    , m_expectedState(std::move(expectedState))
 {
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackReceiver::onConnection);
 }
@@ -78,21 +80,36 @@ void LoopbackReceiver::onReadyRead(QTcpSocket *socket)
         return;
     }
     const QUrlQuery query(target);
+    if (!carriesExpectedState(query)) {
+        answer(socket, 400, "Bad Request",
+               page("Not this sign-in", "This address only takes the answer to the sign-in in progress."));
+        return;
+    }
+    m_query = query;
+    m_finished = true;
+    m_server.close();
+    // The wait ends once the page has gone out: the socket goes with the receiver, and ending sooner
+    // would leave the browser with an empty reply.
+    connect(socket, &QTcpSocket::disconnected, this, &LoopbackReceiver::finish);
     if (query.hasQueryItem(QStringLiteral("error")))
         answer(socket, 200, "OK",
                page("Sign-in not completed", "You can close this window and return to Korvane Trade Desk."));
     else
         answer(socket, 200, "OK",
                page("Sign-in received", "You can close this window and return to Korvane Trade Desk."));
-    m_query = query;
-    m_finished = true;
-    m_server.close();
-    emit done();
+}
+
+bool LoopbackReceiver::carriesExpectedState(const QUrlQuery &query) const
+{
+    const QByteArray given = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded).toUtf8();
+    const QByteArray expected = m_expectedState.toUtf8();
+    return !expected.isEmpty() && given.size() == expected.size() &&
+           CRYPTO_memcmp(given.constData(), expected.constData(), size_t(expected.size())) == 0;
 }
 
 QCoro::Task<std::optional<QUrlQuery>> LoopbackReceiver::waitForRedirect(std::chrono::milliseconds timeout)
 {
-    if (!m_finished)
+    if (!m_done)
         co_await qCoro(this, &LoopbackReceiver::done, timeout);
     m_finished = true;
     m_server.close();
@@ -101,9 +118,15 @@ QCoro::Task<std::optional<QUrlQuery>> LoopbackReceiver::waitForRedirect(std::chr
 
 void LoopbackReceiver::cancel()
 {
-    if (m_finished)
-        return;
     m_finished = true;
     m_server.close();
+    finish();
+}
+
+void LoopbackReceiver::finish()
+{
+    if (m_done)
+        return;
+    m_done = true;
     emit done();
 }

@@ -17,11 +17,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kCardWidth = 960;
+constexpr int kMinCardWidth = 760;
 constexpr int kBrandWidth = 380;
 constexpr int kRadius = 24;
 // Room around the card for its shadow.
@@ -115,19 +117,30 @@ AuthScreen::AuthScreen(QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of the Tab chain: the first one is the user name.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    // The card never needs sideways scrolling: it narrows with the window, down to the smallest one.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *backdrop = new Backdrop(scroll);
     auto *centre = new QVBoxLayout(backdrop);
-    centre->setContentsMargins(32, 12, 32, 12);
+    centre->setContentsMargins(16, 6, 16, 6);
 
     auto *card = new AuthCard(backdrop);
     card->setObjectName(QStringLiteral("authCard"));
-    card->setFixedWidth(kCardWidth + kShadow.left() + kShadow.right());
+    card->setMinimumWidth(kMinCardWidth + kShadow.left() + kShadow.right());
+    card->setMaximumWidth(kCardWidth + kShadow.left() + kShadow.right());
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(kShadow);
     row->setSpacing(0);
     row->addWidget(_buildBrandPanel());
     row->addWidget(_buildFormPanel(), 1);
-    centre->addWidget(card, 0, Qt::AlignCenter);
+    auto *middle = new QHBoxLayout();
+    middle->addStretch(0);
+    middle->addWidget(card, 1);
+    middle->addStretch(0);
+    centre->addStretch(1);
+    centre->addLayout(middle);
+    centre->addStretch(1);
 
     scroll->setWidget(backdrop);
     outer->addWidget(scroll);
@@ -178,10 +191,10 @@ QWidget *AuthScreen::_buildBrandPanel()
     noteRow->setSpacing(12);
     noteRow->addWidget(material_icon::label(QStringLiteral("verified_user"), 22, AppTheme::brandAccent(), note),
                        0, Qt::AlignTop);
-    auto *noteText = styledLabel(QStringLiteral("Encrypted local database with strict zero-leakage security."),
-                                 QStringLiteral("color: rgba(255,255,255,225); font-size: 12px; background: transparent;"
-                                                " border: none;"),
-                                 note);
+    // The store is a plain SQLite file: the note claims only what the program does.
+    auto *noteText = styledLabel(
+        QStringLiteral("Your data stays on this computer; passwords are stored as salted hashes."),
+        QStringLiteral("color: rgba(255,255,255,225); font-size: 12px; background: transparent; border: none;"), note);
     noteText->setObjectName(QStringLiteral("securityText"));
     noteRow->addWidget(noteText, 1);
     layout->addWidget(note);
@@ -193,7 +206,7 @@ QWidget *AuthScreen::_buildFormPanel()
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("formPanel"));
     auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(56, 34, 56, 30);
+    layout->setContentsMargins(56, 30, 56, 26);
     layout->setSpacing(0);
 
     // Mode switch.
@@ -222,7 +235,7 @@ QWidget *AuthScreen::_buildFormPanel()
     connect(m_signInTab, &QPushButton::clicked, this, [this] { setMode(Mode::SignIn); });
     connect(m_registerTab, &QPushButton::clicked, this, [this] { setMode(Mode::Register); });
     layout->addWidget(tabs);
-    layout->addSpacing(22);
+    layout->addSpacing(18);
 
     m_heading = styledLabel(QString(), QStringLiteral("font-size: 26px; font-weight: 800; color: %1;").arg(AppTheme::text().name()),
                             panel);
@@ -233,7 +246,7 @@ QWidget *AuthScreen::_buildFormPanel()
                                panel);
     m_subheading->setObjectName(QStringLiteral("subheading"));
     layout->addWidget(m_subheading);
-    layout->addSpacing(16);
+    layout->addSpacing(14);
 
     m_error = new ErrorBanner(panel);
     layout->addWidget(m_error);
@@ -371,6 +384,17 @@ QWidget *AuthScreen::_buildFormPanel()
     layout->addWidget(m_cancelGoogle, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return panel;
+}
+
+void AuthScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // What is typed right after start or sign-out goes to the first field, unless the focus is already
+    // somewhere on this screen.
+    if (event->spontaneous() || isAncestorOf(window()->focusWidget()))
+        return;
+    LabeledField *first = m_mode == Mode::SignIn ? m_signInUsername : m_fullName;
+    first->edit()->setFocus(Qt::OtherFocusReason);
 }
 
 void AuthScreen::setMode(Mode mode)

@@ -28,6 +28,9 @@ public:
     bool isBusy() const { return m_busy; }
     QString errorText() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QCoro::Task<> _signIn();
     QCoro::Task<> _register();

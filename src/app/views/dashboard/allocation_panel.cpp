@@ -56,8 +56,7 @@ AllocationPanel::AllocationPanel(dashboard_style::Navigate navigate, QWidget *pa
     , m_navigate(std::move(navigate))
     , m_total(new CountUpCurrency(28, this))
     , m_change(new DashboardChip(QStringLiteral("arrow_downward"), {},
-                                 {AppTheme::warning().darker(125), AppTheme::warningSoft(), {}, 11, 24},
-                                 this))
+                                 {AppTheme::warningText(), AppTheme::warningSoft(), {}, 11, 24}, this))
     , m_bar(new AllocationBar(
           {dashboard_style::purchasesColor(), dashboard_style::stockColor(), dashboard_style::salesColor()},
           this))

@@ -166,7 +166,7 @@ void BalancePanel::refresh(bool play)
     if (play)
         m_total->play();
 
-    const QColor accent = sales ? dashboard_style::salesColor() : AppTheme::warning().darker(125);
+    const QColor accent = sales ? dashboard_style::salesColor() : AppTheme::warningText();
     const QColor tint = sales ? AppTheme::primarySoft() : AppTheme::warningSoft();
     m_change->setLook({accent, tint, {}, 11, 24});
     m_change->setIcon(sales ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"));

@@ -18,7 +18,8 @@
 
 namespace {
 
-// The period drop-down: a calendar mark in front of the period and a chevron after it.
+// The period drop-down: a calendar mark in front of the period and a chevron after it. Its list drops
+// down below it (not laid over it around the chosen entry, which would reach above the window).
 class PeriodBox final : public QComboBox
 {
 public:
@@ -49,7 +50,7 @@ private:
         setStyleSheet(
             QStringLiteral(
                 "QComboBox { background: %1; border: 1px solid %2; border-radius: 10px; color: %3;"
-                " padding: 0 30px 0 %9px; font-size: 13px; font-weight: 600; }"
+                " padding: 0 30px 0 %9px; font-size: 13px; font-weight: 600; combobox-popup: 0; }"
                 "QComboBox:hover { border-color: %4; background: %5; }"
                 "QComboBox:focus { border: 1px solid %6; padding: 0 30px 0 %9px; }"
                 "QComboBox::drop-down { border: none; width: 0; }"

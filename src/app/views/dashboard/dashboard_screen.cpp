@@ -164,7 +164,11 @@ void DashboardScreen::showEvent(QShowEvent *event)
         m_loadedOnce = true;
         // Whatever the previous screen left focused has gone, and the switch hands its focus on to the
         // first button here, which would look pressed. Once the switch is over, the screen takes it.
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+        // A screen replaced meanwhile (by signing out) leaves the focus where the new one put it.
+        QTimer::singleShot(0, this, [this] {
+            if (m_takesFocus && isVisible())
+                setFocus(Qt::OtherFocusReason);
+        });
         m_controller->loadDashboard();
     }
 }

@@ -44,6 +44,8 @@ public:
 
     // Reloads the figures of the current period and plays the entrance again.
     void refresh();
+    // Whether the screen takes the keyboard focus when first shown (it does unless told otherwise).
+    void setTakesFocusWhenShown(bool takes) { m_takesFocus = takes; }
 
     DashboardController &controller() const { return *m_controller; }
     DashboardHeader *header() const { return m_header; }
@@ -98,6 +100,7 @@ private:
     qreal m_entranceProgress = 1;
     bool m_entrancePlayed = false;
     bool m_loadedOnce = false;
+    bool m_takesFocus = true;
     int m_tileColumns = 0;
     int m_panelColumns = 0;
 };

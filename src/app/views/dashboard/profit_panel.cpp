@@ -86,7 +86,7 @@ void ProfitPanel::setFigures(const DashboardController &controller)
 {
     m_total->setValue(controller.profitTotal());
     const bool up = controller.profitGrowth() >= 0;
-    m_change->setLook({up ? AppTheme::success() : AppTheme::error(),
+    m_change->setLook({up ? AppTheme::success() : AppTheme::errorStrong(),
                        up ? AppTheme::successSoft() : AppTheme::errorSoft(),
                        {},
                        11,

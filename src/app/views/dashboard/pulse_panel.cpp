@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,51 +18,10 @@ namespace {
 using dashboard_style::pixelFont;
 using dashboard_style::withAlpha;
 
-// Text of at most two lines, the second cut with an ellipsis.
-class TwoLineText final : public QWidget
-{
-public:
-    explicit TwoLineText(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("insightLine"));
-        setFont(pixelFont(font(), 16, QFont::DemiBold));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(QFontMetrics(font()).lineSpacing() * 2 + 4);
-    }
-    QString text;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setPen(Qt::white);
-        const QFontMetrics fm(font());
-        QTextLayout layout(text, font());
-        layout.beginLayout();
-        qreal y = 0;
-        for (int lineNumber = 0; lineNumber < 2; ++lineNumber) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width());
-            const QString part = text.mid(line.textStart(), line.textLength());
-            if (lineNumber == 1 && line.textStart() + line.textLength() < text.size()) {
-                p.drawText(QPointF(0, y + fm.ascent()),
-                           fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, width()));
-                break;
-            }
-            p.drawText(QPointF(0, y + fm.ascent()), part.trimmed());
-            y += fm.lineSpacing();
-        }
-        layout.endLayout();
-    }
-};
-
 DashboardChip::Look glassLook(int height = 26)
 {
-    return {Qt::white, withAlpha(Qt::white, 0.16), withAlpha(Qt::white, 0.28), 11, height};
+    // Faint enough that white text keeps 4.5:1 on the lightest violet.
+    return {Qt::white, withAlpha(Qt::white, 0.12), withAlpha(Qt::white, 0.2), 11, height};
 }
 
 } // namespace
@@ -83,7 +41,7 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
     , m_navigate(std::move(navigate))
     , m_lines(fallbackLines())
     , m_dots(new InsightDots(this))
-    , m_line(new TwoLineText(this))
+    , m_line(new QLabel(this))
     , m_lowStock(new DashboardChip(QStringLiteral("inventory_2"), {}, glassLook(), this))
     , m_overdue(new DashboardChip(QStringLiteral("schedule"), {}, glassLook(), this))
     , m_change(new DashboardChip(QStringLiteral("trending_up"), {}, glassLook(), this))
@@ -96,7 +54,7 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
     auto *top = new QHBoxLayout();
     top->setSpacing(8);
     auto *badge = new DashboardChip(QStringLiteral("auto_awesome"), QStringLiteral("AI Business Pulse"),
-                                    {Qt::white, withAlpha(Qt::white, 0.18), {}, 12, 28}, this);
+                                    {Qt::white, withAlpha(Qt::white, 0.12), {}, 12, 28}, this);
     badge->setObjectName(QStringLiteral("pulseBadge"));
     top->addWidget(badge);
     top->addStretch(1);
@@ -122,6 +80,13 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
     connect(m_dots, &InsightDots::dotClicked, this, &PulsePanel::select);
     column->addWidget(m_dots);
     column->addSpacing(10);
+    // However many lines the insight takes.
+    m_line->setObjectName(QStringLiteral("insightLine"));
+    m_line->setWordWrap(true);
+    m_line->setTextFormat(Qt::PlainText);
+    m_line->setFont(pixelFont(font(), 16, QFont::DemiBold));
+    m_line->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     column->addWidget(m_line);
     column->addSpacing(16);
 
@@ -148,7 +113,7 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
     auto *verified = new QLabel(QStringLiteral("Verified SQLite ledger"), this);
     verified->setObjectName(QStringLiteral("verified"));
     verified->setFont(pixelFont(font(), 12, QFont::Medium));
-    verified->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.8); background: transparent;"));
+    verified->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.92); background: transparent;"));
     bottom->addWidget(verified);
     bottom->addStretch(1);
     auto *risks = new QPushButton(QStringLiteral("View Risks \u2192"), this);
@@ -191,8 +156,7 @@ void PulsePanel::showLine()
 {
     m_dots->setCount(int(m_lines.size()));
     m_dots->setSelected(m_lines.isEmpty() ? 0 : m_index % int(m_lines.size()));
-    static_cast<TwoLineText *>(m_line)->text = shownLine();
-    m_line->update();
+    m_line->setText(shownLine());
 }
 
 void PulsePanel::paintEvent(QPaintEvent *)
@@ -201,7 +165,7 @@ void PulsePanel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QRadialGradient glow(QPointF(width() * 0.85, 0), width() * 0.7);
-    glow.setColorAt(0, withAlpha(Qt::white, 0.14));
+    glow.setColorAt(0, withAlpha(Qt::white, 0.08));
     glow.setColorAt(1, withAlpha(Qt::white, 0));
     p.fillRect(rect(), glow);
     QFont icon(AppTheme::iconFontFamily());

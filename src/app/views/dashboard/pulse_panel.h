@@ -8,6 +8,7 @@
 class DashboardChip;
 class DashboardController;
 class InsightDots;
+class QLabel;
 class QPushButton;
 
 // "AI Business Pulse", drawn on the violet card: one insight line at a time with a dot per line, chips
@@ -40,7 +41,7 @@ private:
     QStringList m_lines;
     int m_index = 0;
     InsightDots *m_dots;
-    QWidget *m_line;
+    QLabel *m_line;
     DashboardChip *m_lowStock;
     DashboardChip *m_overdue;
     DashboardChip *m_change;

@@ -7,7 +7,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -125,14 +129,6 @@ TEST_F(GoogleSignInTest, AnythingUnverifiableIsRefusedWithoutSigningIn)
          QStringLiteral("the ID token does not belong to this sign-in (nonce mismatch)")},
         {"unverified address", [](FakeGoogleProvider &p) { p.claims[QStringLiteral("email_verified")] = false; },
          QStringLiteral("the Google account's e-mail address is not verified")},
-        {"forged state",
-         [](FakeGoogleProvider &p) {
-             p.spoilRedirect = [](QUrlQuery &q) {
-                 q.removeAllQueryItems(QStringLiteral("state"));
-                 q.addQueryItem(QStringLiteral("state"), QStringLiteral("forged"));
-             };
-         },
-         QStringLiteral("the browser's answer does not belong to this sign-in (state mismatch)")},
         {"error parameter",
          [](FakeGoogleProvider &p) {
              p.spoilRedirect = [](QUrlQuery &q) {
@@ -170,6 +166,84 @@ TEST_F(GoogleSignInTest, AnythingUnverifiableIsRefusedWithoutSigningIn)
         EXPECT_EQ(userCount(), 1);
         EXPECT_FALSE(QFile::exists(sessionPath()));
         EXPECT_FALSE(auth().isGoogleSignInRunning());
+    }
+}
+
+TEST_F(GoogleSignInTest, LocalRequestsWithoutThisSignInsStateAreTurnedAwayWhileItWaits)
+{
+    // Any program on this computer can call the redirect address before the browser does.
+    QNetworkAccessManager stranger;
+    QList<int> strangerStatus;
+    const BrowserOpener browser = provider->browser();
+    auth().setGoogleSignInForTesting(provider->settings(), [&](const QUrl &authUrl) {
+        const QUrl redirect(
+            QUrlQuery(authUrl).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        const QStringList queries = {QString(), QStringLiteral("error=access_denied"),
+                                     QStringLiteral("state=forged&code=4/stolen"),
+                                     QStringLiteral("state=forged&error=access_denied")};
+        auto pending = std::make_shared<qsizetype>(queries.size());
+        for (const QString &query : queries) {
+            QUrl target = redirect;
+            target.setQuery(query);
+            QNetworkReply *reply = stranger.get(QNetworkRequest(target));
+            QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, pending, browser, authUrl] {
+                strangerStatus.append(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+                reply->deleteLater();
+                // The real answer comes last.
+                if (--*pending == 0)
+                    browser(authUrl);
+            });
+        }
+        return true;
+    });
+    EXPECT_EQ(runTask(auth().signInWithGoogle()), std::nullopt);
+    EXPECT_EQ(strangerStatus, (QList<int>{400, 400, 400, 400}));
+    ASSERT_TRUE(auth().currentUser());
+    EXPECT_EQ(auth().currentUser()->googleId, provider->subject());
+    ASSERT_TRUE(provider->waitForBrowserPage());
+    EXPECT_EQ(provider->browserPage()->status, 200);
+    EXPECT_TRUE(provider->browserPage()->body.contains("Sign-in received"));
+}
+
+TEST_F(GoogleSignInTest, TheBrowserIsAnsweredWhenTheSignInDoesNotComplete)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QUrlQuery &)> spoil;
+        int status;
+        QByteArray page;
+        QString message;
+    };
+    const Case cases[] = {
+        {"refused at Google",
+         [](QUrlQuery &q) {
+             q.removeAllQueryItems(QStringLiteral("code"));
+             q.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
+         },
+         200, "Sign-in not completed", QStringLiteral("Google did not allow the sign-in (access_denied)")},
+        // An answer to another sign-in is turned away and the wait goes on until its time runs out.
+        {"another sign-in's state",
+         [](QUrlQuery &q) {
+             q.removeAllQueryItems(QStringLiteral("state"));
+             q.addQueryItem(QStringLiteral("state"), QStringLiteral("forged"));
+         },
+         400, "Not this sign-in", QStringLiteral("no answer came back from the browser in time")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        provider = std::make_unique<FakeGoogleProvider>();
+        provider->spoilRedirect = c.spoil;
+        GoogleSignInSettings settings = provider->settings();
+        settings.browserTimeout = std::chrono::milliseconds(1500);
+        auth().setGoogleSignInForTesting(settings, provider->browser());
+        EXPECT_EQ(runTask(auth().signInWithGoogle()),
+                  Message(QStringLiteral("Google sign-in failed: ") + c.message));
+        EXPECT_FALSE(auth().currentUser());
+        ASSERT_TRUE(provider->waitForBrowserPage());
+        EXPECT_EQ(provider->browserPage()->status, c.status);
+        EXPECT_TRUE(provider->browserPage()->body.contains(c.page))
+            << provider->browserPage()->body.toStdString();
     }
 }
 

@@ -19,6 +19,7 @@
 #include "views/dashboard/recent_transactions_panel.h"
 #include "views/dashboard/semi_circle_gauge.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -286,6 +287,47 @@ TEST_F(DashboardScreenTest, ThePeriodDropDownReloadsForTheChosenPeriod)
     EXPECT_EQ(tileText(screen->tiles()[1], "trendText"), QStringLiteral("Active"));
     settle(*screen);
     EXPECT_EQ(screen->profitPanel()->gauge()->percentText(), QStringLiteral("50%"));
+}
+
+TEST_F(DashboardScreenTest, ThePeriodListDropsDownInsideTheWindow)
+{
+    const auto screen = open();
+    screen->move(0, 0);
+    QComboBox *box = screen->header()->periodBox();
+    for (int index : {0, 2, 3}) {
+        SCOPED_TRACE(index);
+        box->setCurrentIndex(index);
+        box->showPopup();
+        const QWidget *popup = box->view()->window();
+        ASSERT_TRUE(popup->isVisible());
+        // Below the drop-down whichever entry is chosen, never over the header or the window's top edge.
+        EXPECT_GE(popup->geometry().top(), box->mapToGlobal(QPoint(0, box->height())).y() - 1);
+        EXPECT_GE(popup->geometry().top(), screen->mapToGlobal(QPoint(0, 0)).y());
+        box->hidePopup();
+    }
+}
+
+TEST_F(DashboardScreenTest, AnInsightLineWrapsInFullAtAnyPanelWidth)
+{
+    // The shell's 1280 and 1024 pixel windows less the sidebar, and a narrow body.
+    for (const QSize size : {QSize(1032, 800), QSize(776, 700), QSize(500, 700)}) {
+        SCOPED_TRACE(size.width());
+        const auto screen = open({}, size);
+        const QString text = screen->pulsePanel()->shownLine();
+        auto *line = screen->pulsePanel()->findChild<QWidget *>(QStringLiteral("insightLine"));
+        ASSERT_NE(line, nullptr);
+        const int needed = QFontMetrics(line->font())
+                               .boundingRect(QRect(0, 0, line->width(), 10000), Qt::TextWordWrap, text)
+                               .height();
+        EXPECT_GE(line->height(), needed) << line->width();
+        if (const auto *label = qobject_cast<const QLabel *>(line)) {
+            EXPECT_EQ(label->text(), text);
+        }
+        // The chips below keep clear of it.
+        const QWidget *chip = screen->pulsePanel()->findChild<QWidget *>(QStringLiteral("lowStockChip"));
+        EXPECT_GE(chip->mapTo(screen->pulsePanel(), QPoint(0, 0)).y(),
+                  line->mapTo(screen->pulsePanel(), QPoint(0, 0)).y() + needed);
+    }
 }
 
 TEST_F(DashboardScreenTest, TheInsightDotsSelectTheLineShown)
