@@ -1,3 +1,5 @@
+#include "components/motion.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Nimbric"));
     QApplication::setApplicationName(QStringLiteral("Korvane Trade Desk"));
+    // Screens show the end of every animation at once: no test waits for one.
+    motion::setEnabled(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

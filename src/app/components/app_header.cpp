@@ -1,5 +1,6 @@
 #include "components/app_header.h"
 
+#include "core/routes.h"
 #include "components/change_password_dialog.h"
 #include "components/elided_label.h"
 #include "components/navigation_stack.h"
@@ -179,7 +180,7 @@ void AppHeader::runMenuEntry(const QString &value)
         (new ProfileDialog(this))->open();
     else if (value == QLatin1String("settings")) {
         if (m_onNavigate)
-            m_onNavigate(QStringLiteral("/settings"));
+            m_onNavigate(routes::settings);
     } else if (value == QLatin1String("password"))
         (new ChangePasswordDialog(this))->open();
     else if (value == QLatin1String("logout"))

@@ -1,5 +1,6 @@
 #include "components/overlay_dialog.h"
 
+#include "components/motion.h"
 #include "components/motion_effect.h"
 #include "components/overlay_host.h"
 #include "components/app_theme.h"
@@ -101,7 +102,7 @@ void OverlayDialog::open()
     motion->setShadow(1.0, 28, 20);
     m_card->setGraphicsEffect(motion);
     auto *anim = new QVariantAnimation(this);
-    anim->setDuration(160);
+    anim->setDuration(motion::duration(160));
     anim->setStartValue(0.0);
     anim->setEndValue(1.0);
     anim->setEasingCurve(QEasingCurve::OutCubic);

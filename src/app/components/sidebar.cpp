@@ -1,5 +1,7 @@
 #include "components/sidebar.h"
 
+#include "components/motion.h"
+#include "core/routes.h"
 #include "components/motion_effect.h"
 #include "components/sign_out_dialog.h"
 #include "components/user_display.h"
@@ -25,7 +27,6 @@
 
 namespace {
 
-const QString kAiPrefix = QStringLiteral("/ai_");
 
 QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight, qreal letterSpacing = 0)
 {
@@ -81,29 +82,29 @@ protected:
 const QList<SidebarSection> &Sidebar::sections()
 {
     static const QList<SidebarSection> all = {
-        {QStringLiteral("OVERVIEW"), {{QStringLiteral("Dashboard"), QStringLiteral("dashboard"), QStringLiteral("/dashboard")}}},
+        {QStringLiteral("OVERVIEW"), {{QStringLiteral("Dashboard"), QStringLiteral("dashboard"), routes::dashboard}}},
         {QStringLiteral("AI INSIGHTS"),
-         {{QStringLiteral("AI Business Copilot"), QStringLiteral("smart_toy"), QStringLiteral("/ai_copilot")},
-          {QStringLiteral("Inventory Intelligence"), QStringLiteral("batch_prediction"), QStringLiteral("/ai_inventory")},
-          {QStringLiteral("Financial Intelligence"), QStringLiteral("trending_up"), QStringLiteral("/ai_finance")},
-          {QStringLiteral("Invoice AI"), QStringLiteral("document_scanner"), QStringLiteral("/ai_invoice")},
-          {QStringLiteral("Sales Forecast"), QStringLiteral("timeline"), QStringLiteral("/ai_forecast")},
-          {QStringLiteral("Risk & Actions"), QStringLiteral("warning_amber"), QStringLiteral("/ai_risks")}},
+         {{QStringLiteral("AI Business Copilot"), QStringLiteral("smart_toy"), routes::aiCopilot},
+          {QStringLiteral("Inventory Intelligence"), QStringLiteral("batch_prediction"), routes::aiInventory},
+          {QStringLiteral("Financial Intelligence"), QStringLiteral("trending_up"), routes::aiFinance},
+          {QStringLiteral("Invoice AI"), QStringLiteral("document_scanner"), routes::aiInvoice},
+          {QStringLiteral("Sales Forecast"), QStringLiteral("timeline"), routes::aiForecast},
+          {QStringLiteral("Risk & Actions"), QStringLiteral("warning_amber"), routes::aiRisks}},
          true},
         {QStringLiteral("PARTIES"),
-         {{QStringLiteral("Suppliers"), QStringLiteral("storefront"), QStringLiteral("/sellers")},
-          {QStringLiteral("Customers"), QStringLiteral("groups"), QStringLiteral("/buyers")}}},
+         {{QStringLiteral("Suppliers"), QStringLiteral("storefront"), routes::sellers},
+          {QStringLiteral("Customers"), QStringLiteral("groups"), routes::buyers}}},
         {QStringLiteral("INVENTORY"),
-         {{QStringLiteral("Products"), QStringLiteral("inventory_2"), QStringLiteral("/products")},
-          {QStringLiteral("Stock Valuation"), QStringLiteral("warehouse"), QStringLiteral("/stock")}}},
+         {{QStringLiteral("Products"), QStringLiteral("inventory_2"), routes::products},
+          {QStringLiteral("Stock Valuation"), QStringLiteral("warehouse"), routes::stock}}},
         {QStringLiteral("TRANSACTIONS"),
-         {{QStringLiteral("Purchases"), QStringLiteral("shopping_bag"), QStringLiteral("/purchases")},
-          {QStringLiteral("Sales Invoices"), QStringLiteral("receipt_long"), QStringLiteral("/sales")},
-          {QStringLiteral("Print Hub"), QStringLiteral("print"), QStringLiteral("/print")}}},
+         {{QStringLiteral("Purchases"), QStringLiteral("shopping_bag"), routes::purchases},
+          {QStringLiteral("Sales Invoices"), QStringLiteral("receipt_long"), routes::sales},
+          {QStringLiteral("Print Hub"), QStringLiteral("print"), routes::print}}},
         {QStringLiteral("FINANCE & REPORTS"),
-         {{QStringLiteral("Payments"), QStringLiteral("account_balance_wallet"), QStringLiteral("/payments")},
-          {QStringLiteral("Reports & Analytics"), QStringLiteral("insights"), QStringLiteral("/reports")}}},
-        {QStringLiteral("CONFIGURATION"), {{QStringLiteral("Settings"), QStringLiteral("tune"), QStringLiteral("/settings")}}},
+         {{QStringLiteral("Payments"), QStringLiteral("account_balance_wallet"), routes::payments},
+          {QStringLiteral("Reports & Analytics"), QStringLiteral("insights"), routes::reports}}},
+        {QStringLiteral("CONFIGURATION"), {{QStringLiteral("Settings"), QStringLiteral("tune"), routes::settings}}},
     };
     return all;
 }
@@ -112,17 +113,16 @@ bool Sidebar::isItemActive(const QString &itemRoute, const QString &currentRoute
 {
     if (itemRoute == currentRoute)
         return true;
-    if (itemRoute == QLatin1String("/buyers"))
-        return currentRoute == QLatin1String("/buyer_details") || currentRoute.startsWith(QLatin1String("/buyer_details:"));
-    if (itemRoute == QLatin1String("/sellers"))
-        return currentRoute == QLatin1String("/seller_details")
-               || currentRoute.startsWith(QLatin1String("/seller_details:"));
+    if (itemRoute == routes::buyers)
+        return routes::isBuyerDetails(currentRoute);
+    if (itemRoute == routes::sellers)
+        return routes::isSellerDetails(currentRoute);
     return false;
 }
 
 bool Sidebar::aiItemsVisible(bool expanded, const QString &currentRoute)
 {
-    return expanded || currentRoute.startsWith(kAiPrefix);
+    return expanded || currentRoute.startsWith(routes::aiPrefix);
 }
 
 Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *parent)
@@ -208,7 +208,7 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
                                   AppTheme::primarySoft().name()));
     connect(setup, &QPushButton::clicked, this, [this] {
         if (m_onNavigate)
-            m_onNavigate(QStringLiteral("/settings"));
+            m_onNavigate(routes::settings);
     });
     cardTop->addWidget(setup, 0, Qt::AlignTop);
     cardLayout->addLayout(cardTop);
@@ -500,7 +500,7 @@ void Sidebar::playEntrance()
     motion->setOffset(QPointF(-28, 0));
     m_content->setGraphicsEffect(motion);
     auto *anim = new QVariantAnimation(this);
-    anim->setDuration(350);
+    anim->setDuration(motion::duration(350));
     anim->setStartValue(0.0);
     anim->setEndValue(1.0);
     anim->setEasingCurve(QEasingCurve::OutCubic);

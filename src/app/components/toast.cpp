@@ -1,5 +1,6 @@
 #include "components/toast.h"
 
+#include "components/motion.h"
 #include "components/overlay_host.h"
 #include "components/app_theme.h"
 #include "components/material_icon.h"
@@ -30,13 +31,13 @@ Toast *Toast::show(QWidget *anchor, const QString &text, Kind kind, int millisec
     auto *fade = new QGraphicsOpacityEffect(toast);
     toast->setGraphicsEffect(fade);
     auto *in = new QPropertyAnimation(fade, "opacity", toast);
-    in->setDuration(180);
+    in->setDuration(motion::duration(180));
     in->setStartValue(0.0);
     in->setEndValue(1.0);
     in->start(QAbstractAnimation::DeleteWhenStopped);
     QTimer::singleShot(milliseconds, toast, [toast, fade] {
         auto *out = new QPropertyAnimation(fade, "opacity", toast);
-        out->setDuration(220);
+        out->setDuration(motion::duration(220));
         out->setStartValue(1.0);
         out->setEndValue(0.0);
         QObject::connect(out, &QAbstractAnimation::finished, toast, &QObject::deleteLater);

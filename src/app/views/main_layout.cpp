@@ -1,8 +1,10 @@
 #include "views/main_layout.h"
 
+#include "core/routes.h"
 #include "components/sidebar.h"
 #include "components/app_theme.h"
 #include "views/dashboard/dashboard_screen.h"
+#include "views/shared/not_found_screen.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -18,27 +20,27 @@ using Factory = QWidget *(*)(const RouteTarget &target, const Navigate &onNaviga
 const QHash<QString, Screen> &routeTable()
 {
     static const QHash<QString, Screen> table = {
-        {QStringLiteral("/dashboard"), Screen::dashboard},
-        {QStringLiteral("/sellers"), Screen::sellers},
-        {QStringLiteral("/seller_details"), Screen::sellerDetails},
-        {QStringLiteral("/buyers"), Screen::buyers},
-        {QStringLiteral("/buyer_details"), Screen::buyerDetails},
-        {QStringLiteral("/products"), Screen::products},
-        {QStringLiteral("/purchases"), Screen::purchases},
-        {QStringLiteral("/new_purchase"), Screen::newPurchase},
-        {QStringLiteral("/stock"), Screen::stock},
-        {QStringLiteral("/sales"), Screen::sales},
-        {QStringLiteral("/new_sale"), Screen::newSale},
-        {QStringLiteral("/payments"), Screen::payments},
-        {QStringLiteral("/reports"), Screen::reports},
-        {QStringLiteral("/settings"), Screen::settings},
-        {QStringLiteral("/print"), Screen::print},
-        {QStringLiteral("/ai_copilot"), Screen::aiCopilot},
-        {QStringLiteral("/ai_inventory"), Screen::aiInventory},
-        {QStringLiteral("/ai_finance"), Screen::aiFinance},
-        {QStringLiteral("/ai_invoice"), Screen::aiInvoice},
-        {QStringLiteral("/ai_forecast"), Screen::aiForecast},
-        {QStringLiteral("/ai_risks"), Screen::aiRisks},
+        {routes::dashboard, Screen::dashboard},
+        {routes::sellers, Screen::sellers},
+        {routes::sellerDetails, Screen::sellerDetails},
+        {routes::buyers, Screen::buyers},
+        {routes::buyerDetails, Screen::buyerDetails},
+        {routes::products, Screen::products},
+        {routes::purchases, Screen::purchases},
+        {routes::newPurchase, Screen::newPurchase},
+        {routes::stock, Screen::stock},
+        {routes::sales, Screen::sales},
+        {routes::newSale, Screen::newSale},
+        {routes::payments, Screen::payments},
+        {routes::reports, Screen::reports},
+        {routes::settings, Screen::settings},
+        {routes::print, Screen::print},
+        {routes::aiCopilot, Screen::aiCopilot},
+        {routes::aiInventory, Screen::aiInventory},
+        {routes::aiFinance, Screen::aiFinance},
+        {routes::aiInvoice, Screen::aiInvoice},
+        {routes::aiForecast, Screen::aiForecast},
+        {routes::aiRisks, Screen::aiRisks},
     };
     return table;
 }
@@ -52,7 +54,7 @@ std::optional<std::int64_t> idAfterColon(const QString &route)
     return id;
 }
 
-// One factory per screen. Screens that are not built yet show the dashboard, as an unknown route does.
+// One factory per screen. Screens that are not built yet show the dashboard.
 QWidget *dashboard(const RouteTarget &, const Navigate &onNavigate)
 {
     return new DashboardScreen(onNavigate);
@@ -82,6 +84,7 @@ Factory factoryFor(Screen screen)
     case Screen::aiInvoice: return &dashboard;
     case Screen::aiForecast: return &dashboard;
     case Screen::aiRisks: return &dashboard;
+    case Screen::notFound: break;
     }
     return &dashboard;
 }
@@ -94,7 +97,7 @@ RouteTarget MainLayout::resolveRoute(const QString &route)
         return {Screen::buyerDetails, idAfterColon(route)};
     if (route.startsWith(QLatin1String("/seller_details:")))
         return {Screen::sellerDetails, idAfterColon(route)};
-    return {routeTable().value(route, Screen::dashboard), std::nullopt};
+    return {routeTable().value(route, Screen::notFound), std::nullopt};
 }
 
 QString MainLayout::headerTitle(Screen screen)
@@ -121,6 +124,7 @@ QString MainLayout::headerTitle(Screen screen)
     case Screen::aiInvoice: return QStringLiteral("AI Invoice & Document Reader");
     case Screen::aiForecast: return QStringLiteral("AI Sales Forecast & Trajectory");
     case Screen::aiRisks: return QStringLiteral("AI Business Risks & Direct Actions");
+    case Screen::notFound: return QStringLiteral("Page Not Found");
     }
     return {};
 }
@@ -183,7 +187,8 @@ void MainLayout::_navigate(const QString &route)
 QWidget *MainLayout::_getScreen()
 {
     const RouteTarget target = resolveRoute(m_currentRoute);
-    QWidget *screen = factoryFor(target.screen)(target, onNavigate());
+    QWidget *screen = target.screen == Screen::notFound ? new NotFoundScreen(m_currentRoute, onNavigate())
+                                                        : factoryFor(target.screen)(target, onNavigate());
     screen->setParent(m_shell);
     return screen;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/navigation_stack.h"
+#include "core/routes.h"
 
 #include <QString>
 #include <QWidget>
@@ -36,6 +37,7 @@ enum class Screen {
     aiInvoice,
     aiForecast,
     aiRisks,
+    notFound, // a name outside the table
 };
 
 struct RouteTarget
@@ -58,7 +60,7 @@ public:
 
     explicit MainLayout(QWidget *parent = nullptr);
 
-    // Which screen a route name opens; names outside the table open the dashboard.
+    // Which screen a route name opens; names outside the table open the "not found" page.
     static RouteTarget resolveRoute(const QString &route);
     // The header title of a screen ("Supplier Management", ...).
     static QString headerTitle(Screen screen);
@@ -79,7 +81,7 @@ private:
     QWidget *_getScreen();
     Navigate onNavigate();
 
-    QString m_currentRoute = QStringLiteral("/dashboard");
+    QString m_currentRoute = routes::dashboard;
     QStackedLayout *m_pages;
     QWidget *m_shell;
     Sidebar *m_sidebar;

@@ -4,7 +4,9 @@
 #include "support/auth_fixture.h"
 #include "support/qt_printers.h"
 #include "views/main_layout.h"
+#include "views/shared/not_found_screen.h"
 
+#include <QLabel>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMap>
@@ -51,7 +53,7 @@ protected:
 
 } // namespace
 
-TEST(RouteTableTest, NamesMapToScreensAndUnknownOnesToTheDashboard)
+TEST(RouteTableTest, NamesMapToScreensAndUnknownOnesToANotFoundPage)
 {
     struct Case
     {
@@ -70,10 +72,10 @@ TEST(RouteTableTest, NamesMapToScreensAndUnknownOnesToTheDashboard)
         {QStringLiteral("/buyer_details:12x"), {Screen::buyerDetails, {}}},
         {QStringLiteral("/seller_details:7"), {Screen::sellerDetails, 7}},
         {QStringLiteral("/seller_details:1:2"), {Screen::sellerDetails, {}}},
-        {QStringLiteral("/Dashboard"), {Screen::dashboard, {}}},
-        {QStringLiteral("/sales/"), {Screen::dashboard, {}}},
-        {QString(), {Screen::dashboard, {}}},
-        {QStringLiteral("/buyer_detailsX"), {Screen::dashboard, {}}},
+        {QStringLiteral("/Dashboard"), {Screen::notFound, {}}},
+        {QStringLiteral("/sales/"), {Screen::notFound, {}}},
+        {QString(), {Screen::notFound, {}}},
+        {QStringLiteral("/buyer_detailsX"), {Screen::notFound, {}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.route.toStdString());
@@ -109,9 +111,24 @@ TEST_F(MainLayoutTest, TheSidebarHighlightFollowsTheRoute)
         shell->navigate(c.route);
         EXPECT_EQ(shell->currentRoute(), c.route);
         EXPECT_EQ(activeRoutes(), c.active);
-        // Until their screens exist, every route shows the dashboard.
-        EXPECT_EQ(QByteArray(shell->currentScreen()->metaObject()->className()), dashboardClass);
+        // A name outside the table says so; until their screens exist, the others show the dashboard.
+        const bool known = MainLayout::resolveRoute(c.route).screen != Screen::notFound;
+        EXPECT_EQ(QByteArray(shell->currentScreen()->metaObject()->className()),
+                  known ? dashboardClass : QByteArray("NotFoundScreen"));
     }
+}
+
+TEST_F(MainLayoutTest, TheNotFoundPageNamesTheRouteAndLeadsBackToTheDashboard)
+{
+    shell->navigate(QStringLiteral("/ai_copilt"));
+    auto *page = qobject_cast<NotFoundScreen *>(shell->currentScreen());
+    ASSERT_NE(page, nullptr);
+    QStringList texts;
+    for (const QLabel *label : page->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("No screen is called \"/ai_copilt\".")));
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("goToDashboard")), Qt::LeftButton);
+    EXPECT_EQ(shell->currentRoute(), QStringLiteral("/dashboard"));
 }
 
 TEST_F(MainLayoutTest, AFoldedAiSectionStillListsTheCurrentAiScreen)

@@ -1,5 +1,6 @@
 #include "views/dashboard/allocation_panel.h"
 
+#include "core/routes.h"
 #include "controllers/dashboard_controller.h"
 #include "components/app_theme.h"
 #include "format/money.h"
@@ -71,7 +72,7 @@ AllocationPanel::AllocationPanel(dashboard_style::Navigate navigate, QWidget *pa
     top->addWidget(dashboard_style::panelTitle(QStringLiteral("Financial Allocation"), this), 1);
     auto *open = dashboard_style::arrowButton(QStringLiteral("View Reports"), this);
     open->setObjectName(QStringLiteral("viewReports"));
-    connect(open, &QToolButton::clicked, this, [this] { m_navigate(QStringLiteral("/reports")); });
+    connect(open, &QToolButton::clicked, this, [this] { m_navigate(routes::reports); });
     top->addWidget(open);
     column->addLayout(top);
     column->addSpacing(12);

@@ -1,5 +1,6 @@
 #include "views/dashboard/balance_panel.h"
 
+#include "core/routes.h"
 #include "controllers/dashboard_controller.h"
 #include "components/app_theme.h"
 #include "models/model_parsing.h"
@@ -58,7 +59,7 @@ BalancePanel::BalancePanel(dashboard_style::Navigate navigate, QWidget *parent)
     top->addWidget(dashboard_style::panelTitle(QStringLiteral("Balance Overview"), this), 1);
     m_open->setObjectName(QStringLiteral("openRecords"));
     connect(m_open, &QToolButton::clicked, this, [this] {
-        m_navigate(m_side == Side::sales ? QStringLiteral("/sales") : QStringLiteral("/purchases"));
+        m_navigate(m_side == Side::sales ? routes::sales : routes::purchases);
     });
     top->addWidget(m_open);
     column->addLayout(top);

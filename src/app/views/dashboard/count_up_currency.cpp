@@ -1,5 +1,6 @@
 #include "views/dashboard/count_up_currency.h"
 
+#include "components/motion.h"
 #include "components/app_theme.h"
 #include "format/money.h"
 #include "views/dashboard/dashboard_style.h"
@@ -16,10 +17,15 @@ CountUpCurrency::CountUpCurrency(int pixelSize, QWidget *parent)
     setObjectName(QStringLiteral("CountUpCurrency"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(QFontMetrics(dashboard_style::pixelFont(font(), m_pixelSize, QFont::Bold)).height() + 2);
-    m_animation->setDuration(kDurationMs);
+    m_animation->setDuration(motion::duration(kDurationMs));
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &progress) {
         m_shown = m_value * progress.toDouble();
+        update();
+    });
+    // The end value, also when the animation is switched off and runs for no time at all.
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        m_shown = m_value;
         update();
     });
 }

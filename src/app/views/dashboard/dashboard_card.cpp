@@ -1,5 +1,6 @@
 #include "views/dashboard/dashboard_card.h"
 
+#include "components/motion.h"
 #include "components/motion_effect.h"
 #include "components/app_theme.h"
 
@@ -17,7 +18,7 @@ DashboardCard::DashboardCard(QWidget *parent, std::optional<int> minimumHeight, 
     if (minimumHeight)
         setMinimumHeight(*minimumHeight);
     setGraphicsEffect(m_motion);
-    m_hoverAnimation->setDuration(200);
+    m_hoverAnimation->setDuration(motion::duration(200));
     m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_hover = value.toReal();

@@ -1,5 +1,7 @@
 #include "views/dashboard/dashboard_screen.h"
 
+#include "components/motion.h"
+#include "core/routes.h"
 #include "components/busy_spinner.h"
 #include "views/dashboard/dashboard_card.h"
 #include "components/motion_effect.h"
@@ -131,14 +133,14 @@ DashboardScreen::DashboardScreen(Navigate onNavigate, QWidget *parent)
             [this](const QString &period) { m_controller->loadDashboard(period); });
     connect(m_header, &DashboardHeader::refreshRequested, this, &DashboardScreen::refresh);
     connect(m_header, &DashboardHeader::askRequested, this,
-            [this] { _navigate(QStringLiteral("/ai_copilot")); });
+            [this] { _navigate(routes::aiCopilot); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, &DashboardScreen::refresh);
 
     m_entranceDelay.setSingleShot(true);
-    m_entranceDelay.setInterval(kEntranceDelayMs);
+    m_entranceDelay.setInterval(motion::duration(kEntranceDelayMs));
     connect(&m_entranceDelay, &QTimer::timeout, this, &DashboardScreen::_playEntrance);
-    m_entrance->setDuration(kEntranceMs);
+    m_entrance->setDuration(motion::duration(kEntranceMs));
     m_entrance->setStartValue(0.0);
     m_entrance->setEndValue(1.0);
     connect(m_entrance, &QVariantAnimation::valueChanged, this,

@@ -1,5 +1,6 @@
 #include "views/dashboard/insight_dots.h"
 
+#include "components/motion.h"
 #include "views/dashboard/dashboard_style.h"
 
 #include <QMouseEvent>
@@ -22,7 +23,7 @@ InsightDots::InsightDots(QWidget *parent)
     setObjectName(QStringLiteral("InsightDots"));
     setFixedHeight(kHeight);
     setMouseTracking(true);
-    m_animation->setDuration(220);
+    m_animation->setDuration(motion::duration(220));
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_position = value.toReal();

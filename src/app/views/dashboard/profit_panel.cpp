@@ -1,5 +1,6 @@
 #include "views/dashboard/profit_panel.h"
 
+#include "core/routes.h"
 #include "controllers/dashboard_controller.h"
 #include "components/app_theme.h"
 #include "views/dashboard/count_up_currency.h"
@@ -53,7 +54,7 @@ ProfitPanel::ProfitPanel(dashboard_style::Navigate navigate, QWidget *parent)
     top->addWidget(dashboard_style::panelTitle(QStringLiteral("Gross Profit Margin"), this), 1);
     auto *open = dashboard_style::arrowButton(QStringLiteral("Open Reports"), this);
     open->setObjectName(QStringLiteral("openReports"));
-    connect(open, &QToolButton::clicked, this, [this] { m_navigate(QStringLiteral("/reports")); });
+    connect(open, &QToolButton::clicked, this, [this] { m_navigate(routes::reports); });
     top->addWidget(open);
     column->addLayout(top);
     column->addSpacing(12);

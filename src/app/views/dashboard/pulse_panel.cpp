@@ -1,5 +1,6 @@
 #include "views/dashboard/pulse_panel.h"
 
+#include "core/routes.h"
 #include "controllers/dashboard_controller.h"
 #include "components/app_theme.h"
 #include "views/dashboard/dashboard_chip.h"
@@ -72,7 +73,7 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
             "QPushButton:focus { border-color: %3; }")
             .arg(AppTheme::secondary().name(), AppTheme::primarySoft().name(),
                  AppTheme::primaryBorder().name()));
-    connect(ask, &QPushButton::clicked, this, [this] { m_navigate(QStringLiteral("/ai_copilot")); });
+    connect(ask, &QPushButton::clicked, this, [this] { m_navigate(routes::aiCopilot); });
     top->addWidget(ask);
     column->addLayout(top);
     column->addSpacing(22);
@@ -94,10 +95,10 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
     m_lowStock->setObjectName(QStringLiteral("lowStockChip"));
     m_lowStock->setClickable(true);
     connect(m_lowStock, &DashboardChip::clicked, this,
-            [this] { m_navigate(QStringLiteral("/ai_inventory")); });
+            [this] { m_navigate(routes::aiInventory); });
     m_overdue->setObjectName(QStringLiteral("overdueChip"));
     m_overdue->setClickable(true);
-    connect(m_overdue, &DashboardChip::clicked, this, [this] { m_navigate(QStringLiteral("/buyers")); });
+    connect(m_overdue, &DashboardChip::clicked, this, [this] { m_navigate(routes::buyers); });
     m_change->setObjectName(QStringLiteral("salesChangeChip"));
     chips->addWidget(m_lowStock);
     chips->addWidget(m_overdue);
@@ -123,7 +124,7 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
         QStringLiteral("QPushButton { background: transparent; color: white; border: none; padding: 2px 0;"
                        " font-size: 12px; font-weight: 700; outline: none; }"
                        "QPushButton:hover, QPushButton:focus { text-decoration: underline; }"));
-    connect(risks, &QPushButton::clicked, this, [this] { m_navigate(QStringLiteral("/ai_risks")); });
+    connect(risks, &QPushButton::clicked, this, [this] { m_navigate(routes::aiRisks); });
     bottom->addWidget(risks);
     column->addLayout(bottom);
 

@@ -1,5 +1,6 @@
 #include "views/dashboard/recent_transactions_panel.h"
 
+#include "core/routes.h"
 #include "components/elided_label.h"
 #include "controllers/dashboard_controller.h"
 #include "components/app_theme.h"
@@ -160,11 +161,11 @@ RecentTransactionsPanel::RecentTransactionsPanel(dashboard_style::Navigate navig
                        " padding: 6px 10px; font-size: 12px; font-weight: 700; outline: none; }"
                        "QPushButton:hover, QPushButton:focus { background: %2; }")
             .arg(AppTheme::primary().name(), AppTheme::primarySoft().name()));
-    connect(all, &QPushButton::clicked, this, [this] { m_navigate(QStringLiteral("/sales")); });
+    connect(all, &QPushButton::clicked, this, [this] { m_navigate(routes::sales); });
     top->addWidget(all);
     auto *open = dashboard_style::arrowButton(QStringLiteral("View All Transactions"), this);
     open->setObjectName(QStringLiteral("viewAllTransactions"));
-    connect(open, &QToolButton::clicked, this, [this] { m_navigate(QStringLiteral("/sales")); });
+    connect(open, &QToolButton::clicked, this, [this] { m_navigate(routes::sales); });
     top->addWidget(open);
     column->addLayout(top);
     column->addSpacing(8);

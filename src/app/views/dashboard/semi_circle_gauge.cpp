@@ -1,5 +1,6 @@
 #include "views/dashboard/semi_circle_gauge.h"
 
+#include "components/motion.h"
 #include "components/app_theme.h"
 #include "views/dashboard/dashboard_style.h"
 
@@ -63,7 +64,7 @@ SemiCircleGauge::SemiCircleGauge(QWidget *parent)
 {
     setObjectName(QStringLiteral("SemiCircleGauge"));
     setFixedSize(kWidth, kHeight);
-    m_animation->setDuration(kDurationMs);
+    m_animation->setDuration(motion::duration(kDurationMs));
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { show(value.toDouble()); });
