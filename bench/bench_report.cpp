@@ -20,7 +20,8 @@ double middle(std::vector<double> values)
 bool initialise(int argc, char **argv)
 {
     static std::vector<char *> args;
-    static std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true"};
+    static std::string defaults[] = {"--benchmark_repetitions=5",
+                                     "--benchmark_enable_random_interleaving=true"};
     args.assign(argv, argv + argc);
     for (std::string &option : defaults) {
         const std::string name = option.substr(0, option.find('='));

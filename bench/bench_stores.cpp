@@ -74,7 +74,8 @@ QString storeFolder(History history)
 {
     if (!g_arguments[slot(history)].isEmpty())
         return g_arguments[slot(history)];
-    const QString variable = QStringLiteral("LEDGERBAY_BENCH_STORE_") + QString::fromLatin1(label(history)).toUpper();
+    const QString variable =
+        QStringLiteral("LEDGERBAY_BENCH_STORE_") + QString::fromLatin1(label(history)).toUpper();
     if (const QString folder = qEnvironmentVariable(variable.toLatin1().constData()); !folder.isEmpty())
         return folder;
     QString cache = qEnvironmentVariable("LEDGERBAY_BENCH_CACHE");

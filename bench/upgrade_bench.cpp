@@ -47,14 +47,16 @@ void ensureVersionNineStore()
     QDir().mkpath(versionNineFolder());
     const QString work = target + QStringLiteral(".tmp");
     QFile::remove(work);
-    if (!QFile::copy(QDir(bench::storeFolder(History::OneYear)).filePath(QStringLiteral("business.db")), work))
+    if (!QFile::copy(QDir(bench::storeFolder(History::OneYear)).filePath(QStringLiteral("business.db")),
+                     work))
         throw std::runtime_error("cannot copy the one-year store");
     sqlite3 *db = nullptr;
     sqlite3_open(work.toUtf8().constData(), &db);
     exec(db, "BEGIN;"
              "DELETE FROM payments WHERE notes = 'Initial payment';"
              "DROP TABLE vendor_products; DROP TABLE sync_metadata; DROP TABLE sync_log;"
-             "DROP INDEX idx_payments_reference; DROP INDEX idx_stock_batches_fifo; DROP INDEX idx_stock_batches_stock;"
+             "DROP INDEX idx_payments_reference; DROP INDEX idx_stock_batches_fifo; DROP INDEX "
+             "idx_stock_batches_stock;"
              "DROP INDEX idx_stock_batches_purchase_item; DROP INDEX idx_stock_batches_value;"
              "DROP INDEX idx_sales_overdue; DROP INDEX idx_sales_period; DROP INDEX idx_purchases_period;"
              "DROP INDEX idx_sale_items_profit;"
@@ -69,12 +71,15 @@ const char *kBareUpgrade =
     "CREATE INDEX idx_payments_reference ON payments (reference_type, reference_id);"
     "INSERT INTO payments (reference_type, reference_id, payment_type, amount, payment_method, payment_date, "
     "reference_number, notes, created_by, created_at) SELECT 'Purchase', b.id, 'Paid', b.paid_amount, "
-    "b.payment_method, b.purchase_date, NULL, 'Initial payment migrated', b.created_by, b.created_at FROM purchases b "
-    "WHERE b.paid_amount > 0 AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.reference_type = 'Purchase' AND "
+    "b.payment_method, b.purchase_date, NULL, 'Initial payment migrated', b.created_by, b.created_at FROM "
+    "purchases b "
+    "WHERE b.paid_amount > 0 AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.reference_type = 'Purchase' "
+    "AND "
     "p.reference_id = b.id) ORDER BY b.id;"
     "INSERT INTO payments (reference_type, reference_id, payment_type, amount, payment_method, payment_date, "
     "reference_number, notes, created_by, created_at) SELECT 'Sale', b.id, 'Received', b.paid_amount, "
-    "b.payment_method, b.sale_date, NULL, 'Initial payment migrated', b.created_by, b.created_at FROM sales b "
+    "b.payment_method, b.sale_date, NULL, 'Initial payment migrated', b.created_by, b.created_at FROM sales "
+    "b "
     "WHERE b.paid_amount > 0 AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.reference_type = 'Sale' AND "
     "p.reference_id = b.id) ORDER BY b.id;"
     "CREATE INDEX idx_stock_batches_fifo ON stock_batches (product_id, purchase_date, id) "
@@ -148,8 +153,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "upgrade_bench: %s\n", e.what());
         return 1;
     }
-    benchmark::RegisterBenchmark("upgrade-v9/1y", upgrade)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("bare-upgrade-v9/1y", bareUpgrade)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("upgrade-v9/1y", upgrade)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("bare-upgrade-v9/1y", bareUpgrade)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     bench::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
 

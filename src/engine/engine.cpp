@@ -33,13 +33,15 @@ std::unique_ptr<Engine> Engine::create(const EngineProject &project, QString *er
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library->load()) {
         if (error)
-            *error = QStringLiteral("Application module %1 could not be loaded: %2").arg(path, library->errorString());
+            *error = QStringLiteral("Application module %1 could not be loaded: %2")
+                         .arg(path, library->errorString());
         return nullptr;
     }
     auto entry = reinterpret_cast<ModuleEntryFunction>(library->resolve(kModuleEntrySymbol));
     if (!entry) {
         if (error)
-            *error = QStringLiteral("Application module %1 has no entry %2").arg(path, QString::fromLatin1(kModuleEntrySymbol));
+            *error = QStringLiteral("Application module %1 has no entry %2")
+                         .arg(path, QString::fromLatin1(kModuleEntrySymbol));
         return nullptr;
     }
     return std::unique_ptr<Engine>(new Engine(project, entry, std::move(library)));

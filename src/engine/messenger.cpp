@@ -24,9 +24,9 @@ QCoro::Task<QVariant> Messenger::send(const QString &channel, const QString &met
     // Copy the handler: it may be replaced while the message is under way.
     const auto it = m_handlers.constFind(channel);
     if (it == m_handlers.constEnd())
-        throw PlatformError(QStringLiteral("missing-plugin"),
-                            QStringLiteral("No implementation found for method %1 on channel %2")
-                                .arg(method, channel));
+        throw PlatformError(
+            QStringLiteral("missing-plugin"),
+            QStringLiteral("No implementation found for method %1 on channel %2").arg(method, channel));
     const MethodHandler handler = *it;
     co_return co_await handler(method, arguments);
 }
@@ -34,7 +34,8 @@ QCoro::Task<QVariant> Messenger::send(const QString &channel, const QString &met
 QCoro::Task<QVariant> MethodChannel::invokeMethod(const QString &method, QVariant arguments) const
 {
     if (!m_messenger)
-        throw PlatformError(QStringLiteral("missing-plugin"), QStringLiteral("No engine to send %1").arg(method));
+        throw PlatformError(QStringLiteral("missing-plugin"),
+                            QStringLiteral("No engine to send %1").arg(method));
     co_return co_await m_messenger->send(m_name, method, std::move(arguments));
 }
 

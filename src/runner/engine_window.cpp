@@ -1,8 +1,8 @@
 #include "runner/engine_window.h"
 
 #include "runner/plugins/register_plugins.h"
-#include "runner/win32_window.h"
 #include "runner/runner_utils.h"
+#include "runner/win32_window.h"
 
 #include <QCloseEvent>
 #include <QEvent>

@@ -23,8 +23,9 @@ void run(sqlite3 *db, const std::string &sql)
 
 void addRows(sqlite3 *db, const QString &tag, int rows)
 {
-    run(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows)
-                + ") INSERT INTO t (tag, body) SELECT '" + tag.toStdString() + "', randomblob(1000) FROM n");
+    run(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                std::to_string(rows) + ") INSERT INTO t (tag, body) SELECT '" + tag.toStdString() +
+                "', randomblob(1000) FROM n");
 }
 
 sqlite3 *open(const QString &path)
@@ -33,7 +34,8 @@ sqlite3 *open(const QString &path)
     sqlite3 *db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot open " + path.toStdString());
-    run(db, "PRAGMA journal_mode = DELETE; CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, tag TEXT, body BLOB)");
+    run(db, "PRAGMA journal_mode = DELETE; CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, tag TEXT, "
+            "body BLOB)");
     return db;
 }
 
@@ -77,14 +79,15 @@ TaggedContent readTaggedStore(const QString &path)
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt *check = nullptr;
         bool sound = false;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK
-            && sqlite3_step(check) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW)
             sound = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))) == "ok";
         sqlite3_finalize(check);
         sqlite3_stmt *stmt = nullptr;
-        if (sound
-            && sqlite3_prepare_v2(db, "SELECT group_concat(DISTINCT tag), COUNT(*) FROM t", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW) {
+        if (sound &&
+            sqlite3_prepare_v2(db, "SELECT group_concat(DISTINCT tag), COUNT(*) FROM t", -1, &stmt,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
             content.tag = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
             content.rows = sqlite3_column_int(stmt, 1);
         }

@@ -45,10 +45,9 @@ QByteArray sign(EVP_PKEY *key, const QByteArray &data)
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     size_t length = 0;
     QByteArray signature;
-    if (EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, key) == 1
-        && EVP_DigestSign(ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(data.constData()),
-                          size_t(data.size()))
-               == 1) {
+    if (EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+        EVP_DigestSign(ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(data.constData()),
+                       size_t(data.size())) == 1) {
         signature.resize(qsizetype(length));
         EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &length,
                        reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
@@ -105,18 +104,19 @@ FakeGoogleProvider::FakeGoogleProvider()
         const auto issued = m_codes.value(code);
         const QString challenge = QString::fromLatin1(
             base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)));
-        if (!m_codes.contains(code) || challenge != issued.first
-            || form.queryItemValue(QStringLiteral("grant_type")) != QLatin1String("authorization_code")
-            || form.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded) != QLatin1String(kClientId))
+        if (!m_codes.contains(code) || challenge != issued.first ||
+            form.queryItemValue(QStringLiteral("grant_type")) != QLatin1String("authorization_code") ||
+            form.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded) != QLatin1String(kClientId))
             return FakeHttpServer::Response::json(R"({"error":"invalid_grant"})", 400);
         m_codes.remove(code);
         QJsonObject tokenClaims = claims;
         if (!tokenClaims.contains(QLatin1String("nonce")))
             tokenClaims.insert(QStringLiteral("nonce"), issued.second);
-        const QJsonObject body{{QStringLiteral("access_token"), QStringLiteral("ya29.test")},
-                               {QStringLiteral("token_type"), QStringLiteral("Bearer")},
-                               {QStringLiteral("expires_in"), 3599},
-                               {QStringLiteral("id_token"), QString::fromLatin1(signToken(tokenClaims, signWithUnknownKey))}};
+        const QJsonObject body{
+            {QStringLiteral("access_token"), QStringLiteral("ya29.test")},
+            {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+            {QStringLiteral("expires_in"), 3599},
+            {QStringLiteral("id_token"), QString::fromLatin1(signToken(tokenClaims, signWithUnknownKey))}};
         return FakeHttpServer::Response::json(QJsonDocument(body).toJson(QJsonDocument::Compact));
     });
 
@@ -144,7 +144,8 @@ BrowserOpener FakeGoogleProvider::browser()
 {
     return [this](const QUrl &url) {
         QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
         m_page.reset();
         QNetworkReply *reply = m_browser.get(request);
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
@@ -171,19 +172,21 @@ QByteArray FakeGoogleProvider::signToken(const QJsonObject &tokenClaims, bool un
     const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("RS256")},
                              {QStringLiteral("kid"), QStringLiteral("test-key")},
                              {QStringLiteral("typ"), QStringLiteral("JWT")}};
-    const QByteArray signedPart = base64Url(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '.'
-                                  + base64Url(QJsonDocument(tokenClaims).toJson(QJsonDocument::Compact));
+    const QByteArray signedPart = base64Url(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '.' +
+                                  base64Url(QJsonDocument(tokenClaims).toJson(QJsonDocument::Compact));
     return signedPart + '.' + base64Url(sign(testKey(unknownKey ? 1 : 0), signedPart));
 }
 
 QByteArray FakeGoogleProvider::keySet() const
 {
     EVP_PKEY *key = testKey(0);
-    const QJsonObject jwk{{QStringLiteral("kty"), QStringLiteral("RSA")},
-                          {QStringLiteral("alg"), QStringLiteral("RS256")},
-                          {QStringLiteral("use"), QStringLiteral("sig")},
-                          {QStringLiteral("kid"), QStringLiteral("test-key")},
-                          {QStringLiteral("n"), QString::fromLatin1(base64Url(bnParam(key, OSSL_PKEY_PARAM_RSA_N)))},
-                          {QStringLiteral("e"), QString::fromLatin1(base64Url(bnParam(key, OSSL_PKEY_PARAM_RSA_E)))}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("keys"), QJsonArray{jwk}}}).toJson(QJsonDocument::Compact);
+    const QJsonObject jwk{
+        {QStringLiteral("kty"), QStringLiteral("RSA")},
+        {QStringLiteral("alg"), QStringLiteral("RS256")},
+        {QStringLiteral("use"), QStringLiteral("sig")},
+        {QStringLiteral("kid"), QStringLiteral("test-key")},
+        {QStringLiteral("n"), QString::fromLatin1(base64Url(bnParam(key, OSSL_PKEY_PARAM_RSA_N)))},
+        {QStringLiteral("e"), QString::fromLatin1(base64Url(bnParam(key, OSSL_PKEY_PARAM_RSA_E)))}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("keys"), QJsonArray{jwk}}})
+        .toJson(QJsonDocument::Compact);
 }

@@ -1,26 +1,35 @@
 #include "support/fake_http_server.h"
 
 #include <QDeadlineTimer>
-#include <algorithm>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
 QByteArray reasonFor(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -106,7 +115,8 @@ void FakeHttpServer::setFallback(Response response)
 
 int FakeHttpServer::requestCount(const QString &path) const
 {
-    return int(std::count_if(m_requests.cbegin(), m_requests.cend(), [&](const Request &r) { return r.path == path; }));
+    return int(std::count_if(m_requests.cbegin(), m_requests.cend(),
+                             [&](const Request &r) { return r.path == path; }));
 }
 
 bool FakeHttpServer::waitForRequests(int count, int timeoutMs)
@@ -178,7 +188,8 @@ void FakeHttpServer::respond(QTcpSocket *socket, const Response &response)
         socket->abort();
         return;
     }
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonFor(response.status) + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonFor(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -37,8 +37,8 @@ public:
         int status = 200;
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        int delayMs = 0;      // before anything is sent
-        bool hangUp = false;  // close the connection without answering
+        int delayMs = 0;     // before anything is sent
+        bool hangUp = false; // close the connection without answering
 
         static Response json(const QByteArray &body, int status = 200);
         static Response text(const QByteArray &body, int status = 200);

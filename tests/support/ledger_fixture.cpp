@@ -46,13 +46,16 @@ PurchaseModel LedgerTest::purchase(std::int64_t vendorId, const QString &invoice
     p.totalAmount = p.subtotal;
     p.paidAmount = paid;
     p.balanceAmount = p.totalAmount - paid;
-    p.paymentStatus = paid <= 0 ? QStringLiteral("Unpaid") : paid < p.totalAmount ? QStringLiteral("Partial") : QStringLiteral("Paid");
+    p.paymentStatus = paid <= 0              ? QStringLiteral("Unpaid")
+                      : paid < p.totalAmount ? QStringLiteral("Partial")
+                                             : QStringLiteral("Paid");
     p.paymentMethod = QStringLiteral("Cash");
     p.createdBy = 1;
     return p;
 }
 
-PurchaseItemModel LedgerTest::purchaseLine(std::int64_t productId, double quantity, double rate, const QString &unit)
+PurchaseItemModel LedgerTest::purchaseLine(std::int64_t productId, double quantity, double rate,
+                                           const QString &unit)
 {
     PurchaseItemModel line;
     line.productId = productId;
@@ -75,7 +78,9 @@ SaleModel LedgerTest::sale(std::int64_t customerId, const QString &invoice, cons
     s.totalAmount = s.subtotal;
     s.paidAmount = paid;
     s.balanceAmount = s.totalAmount - paid;
-    s.paymentStatus = paid <= 0 ? QStringLiteral("Unpaid") : paid < s.totalAmount ? QStringLiteral("Partial") : QStringLiteral("Paid");
+    s.paymentStatus = paid <= 0              ? QStringLiteral("Unpaid")
+                      : paid < s.totalAmount ? QStringLiteral("Partial")
+                                             : QStringLiteral("Paid");
     s.paymentMethod = QStringLiteral("Cash");
     s.createdBy = 1;
     return s;
@@ -96,7 +101,8 @@ std::int64_t LedgerTest::buy(std::int64_t vendorId, std::int64_t productId, doub
                              const QString &date)
 {
     const QString invoice = QStringLiteral("PUR-T%1").arg(++g_invoice);
-    db().savePurchaseTransaction(purchase(vendorId, invoice, date, {purchaseLine(productId, quantity, rate)}), {purchaseLine(productId, quantity, rate)});
+    db().savePurchaseTransaction(purchase(vendorId, invoice, date, {purchaseLine(productId, quantity, rate)}),
+                                 {purchaseLine(productId, quantity, rate)});
     return static_cast<std::int64_t>(scalar(QStringLiteral("SELECT MAX(id) FROM stock_batches")));
 }
 

@@ -9,7 +9,7 @@ struct LegacyStoreOptions
 {
     int version = 1;
     bool withUsers = true;
-    bool withOpeningPayment = false; // a "Purchase" payment row already present for the paid purchase
+    bool withOpeningPayment = false;    // a "Purchase" payment row already present for the paid purchase
     bool nullMovementReference = false; // a stock movement whose reference_type is null
 };
 

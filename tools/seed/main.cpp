@@ -60,7 +60,8 @@ int main(int argc, char *argv[])
         "folder inside DIR and moved to DIR/business.db only when complete (journal mode DELETE, as the "
         "application keeps it). --durable-writes keeps the application's own settings instead.\n\n"
         "  ledgerbay-seed --years 1 --out /tmp/demo        about 30k sale bills, ~20 s\n"
-        "  ledgerbay-seed --years 5 --out /tmp/five-years  about 150k sale bills, 40k purchase bills, ~1 min"));
+        "  ledgerbay-seed --years 5 --out /tmp/five-years  about 150k sale bills, 40k purchase bills, ~1 "
+        "min"));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("out"), QStringLiteral("Folder to write business.db into (must not hold one)."),

@@ -1,17 +1,17 @@
 #include "components/app_header.h"
 
-#include "core/routes.h"
+#include "components/app_theme.h"
 #include "components/change_password_dialog.h"
 #include "components/elided_label.h"
+#include "components/material_icon.h"
 #include "components/navigation_stack.h"
 #include "components/network_status_indicator.h"
 #include "components/profile_dialog.h"
 #include "components/sign_out_dialog.h"
 #include "components/user_display.h"
 #include "components/user_menu.h"
-#include "components/app_theme.h"
+#include "core/routes.h"
 #include "services/auth_service.h"
-#include "components/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,11 +50,12 @@ QLabel *avatarLabel(const QString &letter, int size, QWidget *parent)
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(size, size);
-    avatar->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
-                                         "color: white; border-radius: %3px; font-weight: 700; font-size: %4px;")
-                              .arg(AppTheme::primary().name(), AppTheme::secondary().name())
-                              .arg(size / 2)
-                              .arg(size * 2 / 5));
+    avatar->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
+                       "color: white; border-radius: %3px; font-weight: 700; font-size: %4px;")
+            .arg(AppTheme::primary().name(), AppTheme::secondary().name())
+            .arg(size / 2)
+            .arg(size * 2 / 5));
     return avatar;
 }
 
@@ -78,9 +79,10 @@ AppHeader::AppHeader(const QString &title, Navigate onNavigate, QWidget *parent)
     m_back->setFixedSize(36, 36);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setToolTip(QStringLiteral("Back"));
-    m_back->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 18px; background: %2; }"
-                                         "QToolButton:hover { background: %3; }")
-                              .arg(AppTheme::border().name(), AppTheme::surface().name(), AppTheme::primarySoft().name()));
+    m_back->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 18px; background: %2; }"
+                       "QToolButton:hover { background: %3; }")
+            .arg(AppTheme::border().name(), AppTheme::surface().name(), AppTheme::primarySoft().name()));
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (NavigationStack *stack = NavigationStack::of(this))
@@ -100,13 +102,15 @@ AppHeader::AppHeader(const QString &title, Navigate onNavigate, QWidget *parent)
     // Language: display only.
     auto *language = new Chip(this, false);
     language->setObjectName(QStringLiteral("language"));
-    language->setStyleSheet(QStringLiteral("QWidget#language { background: %1; border: 1px solid %2; border-radius: 15px; }")
-                                .arg(AppTheme::surface().name(), AppTheme::border().name()));
+    language->setStyleSheet(
+        QStringLiteral("QWidget#language { background: %1; border: 1px solid %2; border-radius: 15px; }")
+            .arg(AppTheme::surface().name(), AppTheme::border().name()));
     language->setFixedHeight(30);
     auto *languageRow = new QHBoxLayout(language);
     languageRow->setContentsMargins(10, 0, 12, 0);
     languageRow->setSpacing(6);
-    languageRow->addWidget(material_icon::label(QStringLiteral("language"), 16, AppTheme::mutedText(), language));
+    languageRow->addWidget(
+        material_icon::label(QStringLiteral("language"), 16, AppTheme::mutedText(), language));
     auto *languageText = new QLabel(QStringLiteral("English"), language);
     languageText->setObjectName(QStringLiteral("languageText"));
     languageText->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1; border: none;")
@@ -128,9 +132,10 @@ AppHeader::AppHeader(const QString &title, Navigate onNavigate, QWidget *parent)
     const auto &user = AuthService::instance().currentUser();
     auto *chip = new Chip(this, true);
     chip->setObjectName(QStringLiteral("userChip"));
-    chip->setStyleSheet(QStringLiteral("QWidget#userChip { background: %1; border: 1px solid %2; border-radius: 22px; }"
-                                       "QWidget#userChip:hover { background: %3; }")
-                            .arg(AppTheme::surface().name(), AppTheme::border().name(), AppTheme::hover().name()));
+    chip->setStyleSheet(
+        QStringLiteral("QWidget#userChip { background: %1; border: 1px solid %2; border-radius: 22px; }"
+                       "QWidget#userChip:hover { background: %3; }")
+            .arg(AppTheme::surface().name(), AppTheme::border().name(), AppTheme::hover().name()));
     chip->setFixedHeight(44);
     auto *chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(5, 0, 10, 0);

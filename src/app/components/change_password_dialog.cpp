@@ -11,12 +11,12 @@
 
 ChangePasswordDialog::ChangePasswordDialog(QWidget *anchor)
     : OverlayDialog(anchor, QStringLiteral("Change Password"), 440, true)
-    , m_current(new LabeledField(QStringLiteral("Current Password"), QString(), QStringLiteral("lock_outline"),
-                              LabeledField::Kind::Password, card()))
+    , m_current(new LabeledField(QStringLiteral("Current Password"), QString(),
+                                 QStringLiteral("lock_outline"), LabeledField::Kind::Password, card()))
     , m_new(new LabeledField(QStringLiteral("New Password"), QString(), QStringLiteral("lock_reset"),
-                          LabeledField::Kind::Password, card()))
+                             LabeledField::Kind::Password, card()))
     , m_confirm(new LabeledField(QStringLiteral("Confirm Password"), QString(), QStringLiteral("lock_reset"),
-                              LabeledField::Kind::Password, card()))
+                                 LabeledField::Kind::Password, card()))
     , m_error(new ErrorBanner(card()))
 {
     setObjectName(QStringLiteral("ChangePasswordDialog"));
@@ -52,8 +52,8 @@ QCoro::Task<> ChangePasswordDialog::submit()
     m_error->setMessage({});
     QPointer<ChangePasswordDialog> self(this);
     QWidget *host = parentWidget();
-    const AuthService::Message problem
-        = co_await AuthService::instance().changePassword(m_current->text(), m_new->text(), m_confirm->text());
+    const AuthService::Message problem =
+        co_await AuthService::instance().changePassword(m_current->text(), m_new->text(), m_confirm->text());
     if (!self)
         co_return;
     m_busy = false;

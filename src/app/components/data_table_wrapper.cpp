@@ -35,15 +35,16 @@ DataTableWrapper::DataTableWrapper(const QStringList &headings, QWidget *parent)
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setWordWrap(false);
     m_table->setStyleSheet(
-        QStringLiteral("QTableWidget { background: transparent; border: none; color: %1; font-size: 13px; }"
-                       "QTableWidget::item { padding: 0 12px; border-bottom: 1px solid %2; }"
-                       "QTableWidget::item:first { padding-left: 20px; }"
-                       "QHeaderView::section { background: %3; color: %4; border: none; border-bottom: 1px solid %2;"
-                       "  padding: 0 12px; font-size: 11px; font-weight: 700; }"
-                       "QHeaderView::section:first { padding-left: 20px; border-top-left-radius: 15px; }"
-                       "QHeaderView::section:last { padding-right: 20px; border-top-right-radius: 15px; }"
-                       "QScrollBar:horizontal { height: 10px; background: transparent; margin: 2px; }"
-                       "QScrollBar::handle:horizontal { background: %2; border-radius: 4px; min-width: 28px; }")
+        QStringLiteral(
+            "QTableWidget { background: transparent; border: none; color: %1; font-size: 13px; }"
+            "QTableWidget::item { padding: 0 12px; border-bottom: 1px solid %2; }"
+            "QTableWidget::item:first { padding-left: 20px; }"
+            "QHeaderView::section { background: %3; color: %4; border: none; border-bottom: 1px solid %2;"
+            "  padding: 0 12px; font-size: 11px; font-weight: 700; }"
+            "QHeaderView::section:first { padding-left: 20px; border-top-left-radius: 15px; }"
+            "QHeaderView::section:last { padding-right: 20px; border-top-right-radius: 15px; }"
+            "QScrollBar:horizontal { height: 10px; background: transparent; margin: 2px; }"
+            "QScrollBar::handle:horizontal { background: %2; border-radius: 4px; min-width: 28px; }")
             .arg(AppTheme::text().name(), AppTheme::border().name(), AppTheme::surfaceTint().name(),
                  AppTheme::mutedText().name()));
     QFont headerFont = m_table->horizontalHeader()->font();
@@ -72,7 +73,8 @@ void DataTableWrapper::fitHeight()
 {
     // The card grows with its rows; the screen around it scrolls.
     const int scrollBar = 12;
-    m_table->setFixedHeight(m_table->horizontalHeader()->height() + m_table->rowCount() * kRowHeight + scrollBar);
+    m_table->setFixedHeight(m_table->horizontalHeader()->height() + m_table->rowCount() * kRowHeight +
+                            scrollBar);
 }
 
 void DataTableWrapper::resizeEvent(QResizeEvent *event)

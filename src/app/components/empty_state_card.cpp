@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const QString &text, QWidget *parent)
+EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const QString &text,
+                               QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("EmptyStateCard"));
@@ -19,7 +20,8 @@ EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const 
     badge->setFixedSize(64, 64);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(material_icon::pixmap(icon, AppTheme::primary(), 30));
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px; border: none;").arg(AppTheme::primarySoft().name()));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px; border: none;")
+                             .arg(AppTheme::primarySoft().name()));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
     layout->addSpacing(18);
 
@@ -27,7 +29,8 @@ EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const 
     heading->setObjectName(QStringLiteral("title"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
-    heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: %1; border: none;").arg(AppTheme::text().name()));
+    heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: %1; border: none;")
+                               .arg(AppTheme::text().name()));
     layout->addWidget(heading);
     layout->addSpacing(6);
 
@@ -35,6 +38,7 @@ EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const 
     body->setObjectName(QStringLiteral("text"));
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
-    body->setStyleSheet(QStringLiteral("font-size: 13px; color: %1; border: none;").arg(AppTheme::mutedText().name()));
+    body->setStyleSheet(
+        QStringLiteral("font-size: 13px; color: %1; border: none;").arg(AppTheme::mutedText().name()));
     layout->addWidget(body);
 }

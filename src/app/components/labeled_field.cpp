@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-LabeledField::LabeledField(const QString &label, const QString &hint, const QString &icon, Kind kind, QWidget *parent)
+LabeledField::LabeledField(const QString &label, const QString &hint, const QString &icon, Kind kind,
+                           QWidget *parent)
     : QWidget(parent)
     , m_label(new QLabel(label, this))
     , m_edit(new QLineEdit(this))
@@ -18,7 +19,8 @@ LabeledField::LabeledField(const QString &label, const QString &hint, const QStr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     m_label->setObjectName(QStringLiteral("label"));
-    m_label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(AppTheme::text().name()));
+    m_label->setStyleSheet(
+        QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(AppTheme::text().name()));
     layout->addWidget(m_label);
 
     m_edit->setPlaceholderText(hint);
@@ -56,9 +58,9 @@ void LabeledField::updateToggle()
 {
     if (!m_toggle)
         return;
-    m_toggle->setIcon(material_icon::icon(isObscured() ? QStringLiteral("visibility")
-                                                       : QStringLiteral("visibility_off"),
-                                          AppTheme::mutedText(), 18));
+    m_toggle->setIcon(
+        material_icon::icon(isObscured() ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                            AppTheme::mutedText(), 18));
     m_toggle->setToolTip(isObscured() ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }
 
@@ -68,12 +70,14 @@ ErrorBanner::ErrorBanner(QWidget *parent)
 {
     setObjectName(QStringLiteral("errorBox"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QWidget#errorBox { background: %1; border: 1px solid #F7CCD3; border-radius: 10px; }")
-                      .arg(AppTheme::errorSoft().name()));
+    setStyleSheet(
+        QStringLiteral("QWidget#errorBox { background: %1; border: 1px solid #F7CCD3; border-radius: 10px; }")
+            .arg(AppTheme::errorSoft().name()));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(10);
-    layout->addWidget(material_icon::label(QStringLiteral("error_outline"), 18, AppTheme::error(), this), 0, Qt::AlignTop);
+    layout->addWidget(material_icon::label(QStringLiteral("error_outline"), 18, AppTheme::error(), this), 0,
+                      Qt::AlignTop);
     m_text->setObjectName(QStringLiteral("errorText"));
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);

@@ -14,9 +14,15 @@ class LabeledField final : public QWidget
     Q_DISABLE_COPY_MOVE(LabeledField)
 
 public:
-    enum class Kind { Text, Password, PasswordWithToggle };
+    enum class Kind
+    {
+        Text,
+        Password,
+        PasswordWithToggle
+    };
 
-    LabeledField(const QString &label, const QString &hint, const QString &icon, Kind kind, QWidget *parent = nullptr);
+    LabeledField(const QString &label, const QString &hint, const QString &icon, Kind kind,
+                 QWidget *parent = nullptr);
 
     QLineEdit *edit() const { return m_edit; }
     QString text() const;

@@ -65,8 +65,8 @@ void MotionEffect::draw(QPainter *painter)
             QColor c(76, 37, 201);
             c.setAlphaF(0.018 * m_shadow);
             QPainterPath path;
-            path.addRoundedRect(source.adjusted(-grow * 0.6, -grow * 0.3, grow * 0.6, grow), m_cornerRadius + grow,
-                                m_cornerRadius + grow);
+            path.addRoundedRect(source.adjusted(-grow * 0.6, -grow * 0.3, grow * 0.6, grow),
+                                m_cornerRadius + grow, m_cornerRadius + grow);
             painter->drawPath(path);
         }
     }

@@ -47,7 +47,8 @@ NetworkStatusIndicator::NetworkStatusIndicator(QWidget *parent)
     f.setPixelSize(12);
     f.setWeight(QFont::DemiBold);
     setFont(f);
-    connect(&ConnectivityService::instance(), &ChangeNotifier::changed, this, &NetworkStatusIndicator::refresh);
+    connect(&ConnectivityService::instance(), &ChangeNotifier::changed, this,
+            &NetworkStatusIndicator::refresh);
     refresh();
 }
 

@@ -1,10 +1,10 @@
 #include "components/overlay_dialog.h"
 
+#include "components/app_theme.h"
+#include "components/material_icon.h"
 #include "components/motion.h"
 #include "components/motion_effect.h"
 #include "components/overlay_host.h"
-#include "components/app_theme.h"
-#include "components/material_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,8 +14,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 OverlayDialog::OverlayDialog(QWidget *anchor, const QString &title, int cardWidth, bool closeIcon)
     : QWidget(overlayHost(anchor))
@@ -29,8 +29,9 @@ OverlayDialog::OverlayDialog(QWidget *anchor, const QString &title, int cardWidt
 
     m_card->setObjectName(QStringLiteral("dialogCard"));
     m_card->setAttribute(Qt::WA_StyledBackground, true);
-    m_card->setStyleSheet(QStringLiteral("QWidget#dialogCard { background: %1; border: 1px solid %2; border-radius: 20px; }")
-                              .arg(AppTheme::surface().name(), AppTheme::border().name()));
+    m_card->setStyleSheet(
+        QStringLiteral("QWidget#dialogCard { background: %1; border: 1px solid %2; border-radius: 20px; }")
+            .arg(AppTheme::surface().name(), AppTheme::border().name()));
     m_card->setFixedWidth(cardWidth);
 
     auto *layout = new QVBoxLayout(m_card);
@@ -41,8 +42,9 @@ OverlayDialog::OverlayDialog(QWidget *anchor, const QString &title, int cardWidt
     titleRow->setSpacing(8);
     auto *titleLabel = new QLabel(title, m_card);
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1; background: transparent; border: none;")
-                                  .arg(AppTheme::text().name()));
+    titleLabel->setStyleSheet(
+        QStringLiteral("font-size: 18px; font-weight: 700; color: %1; background: transparent; border: none;")
+            .arg(AppTheme::text().name()));
     titleRow->addWidget(titleLabel, 1);
     if (closeIcon) {
         auto *close = new QToolButton(m_card);
@@ -52,9 +54,10 @@ OverlayDialog::OverlayDialog(QWidget *anchor, const QString &title, int cardWidt
         close->setIconSize(QSize(20, 20));
         close->setFixedSize(32, 32);
         close->setToolTip(QStringLiteral("Close"));
-        close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 16px; background: transparent; }"
-                                            "QToolButton:hover { background: %1; }")
-                                 .arg(AppTheme::primarySoft().name()));
+        close->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; border-radius: 16px; background: transparent; }"
+                           "QToolButton:hover { background: %1; }")
+                .arg(AppTheme::primarySoft().name()));
         connect(close, &QToolButton::clicked, this, &OverlayDialog::reject);
         titleRow->addWidget(close, 0, Qt::AlignTop);
     }
@@ -74,7 +77,8 @@ OverlayDialog::OverlayDialog(QWidget *anchor, const QString &title, int cardWidt
     parentWidget()->installEventFilter(this);
 }
 
-QPushButton *OverlayDialog::addButton(const QString &text, const QString &objectName, bool primary, bool danger)
+QPushButton *OverlayDialog::addButton(const QString &text, const QString &objectName, bool primary,
+                                      bool danger)
 {
     auto *button = new QPushButton(text, m_card);
     button->setObjectName(objectName);

@@ -14,7 +14,11 @@ class OverlayDialog : public QWidget
     Q_DISABLE_COPY_MOVE(OverlayDialog)
 
 public:
-    enum Result { Rejected = 0, Accepted = 1 };
+    enum Result
+    {
+        Rejected = 0,
+        Accepted = 1
+    };
 
     // Shows over the window of `anchor`.
     OverlayDialog(QWidget *anchor, const QString &title, int cardWidth, bool closeIcon);
@@ -46,7 +50,6 @@ protected:
     void place();
 
 private:
-
     QWidget *m_card;
     QVBoxLayout *m_body;
     QHBoxLayout *m_buttons;

@@ -1,7 +1,7 @@
 #include "components/page_header.h"
 
-#include "components/elided_label.h"
 #include "components/app_theme.h"
+#include "components/elided_label.h"
 #include "components/material_icon.h"
 
 #include <QHBoxLayout>
@@ -33,7 +33,8 @@ PageHeader::PageHeader(const QString &title, const QString &subtitle, Options op
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle->setWordWrap(true);
     m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::mutedText().name()));
+    m_subtitle->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::mutedText().name()));
     // Two lines at most.
     m_subtitle->setMaximumHeight(m_subtitle->fontMetrics().lineSpacing() * 2 + 4);
     m_subtitle->setVisible(!subtitle.isEmpty());

@@ -26,7 +26,8 @@ class PageHeader final : public QWidget
 public:
     using Options = PageHeaderOptions;
 
-    PageHeader(const QString &title, const QString &subtitle, Options options = {}, QWidget *parent = nullptr);
+    PageHeader(const QString &title, const QString &subtitle, Options options = {},
+               QWidget *parent = nullptr);
 
     QString title() const;
     QString subtitle() const;

@@ -1,7 +1,7 @@
 #include "components/profile_dialog.h"
 
-#include "components/user_display.h"
 #include "components/app_theme.h"
+#include "components/user_display.h"
 #include "services/auth_service.h"
 
 #include <QFrame>
@@ -22,7 +22,8 @@ QWidget *infoRow(const QString &name, const QString &value, const QString &objec
     auto *text = new QLabel(value, row);
     text->setObjectName(objectName);
     text->setTextFormat(Qt::PlainText);
-    text->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppTheme::text().name()));
+    text->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppTheme::text().name()));
     layout->addWidget(key);
     layout->addStretch(1);
     layout->addWidget(text);
@@ -41,9 +42,10 @@ ProfileDialog::ProfileDialog(QWidget *anchor)
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(72, 72);
-    avatar->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
-                                         "color: white; border-radius: 36px; font-size: 30px; font-weight: 700;")
-                              .arg(AppTheme::primary().name(), AppTheme::secondary().name()));
+    avatar->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
+                       "color: white; border-radius: 36px; font-size: 30px; font-weight: 700;")
+            .arg(AppTheme::primary().name(), AppTheme::secondary().name()));
     body()->addWidget(avatar, 0, Qt::AlignHCenter);
     body()->addSpacing(14);
 
@@ -52,7 +54,8 @@ ProfileDialog::ProfileDialog(QWidget *anchor)
     name->setTextFormat(Qt::PlainText);
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(AppTheme::text().name()));
+    name->setStyleSheet(
+        QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(AppTheme::text().name()));
     body()->addWidget(name);
     body()->addSpacing(8);
 
@@ -73,7 +76,8 @@ ProfileDialog::ProfileDialog(QWidget *anchor)
     body()->addWidget(divider);
     body()->addSpacing(8);
 
-    body()->addWidget(infoRow(QStringLiteral("Username"), user_display::username(user), QStringLiteral("username"), card()));
+    body()->addWidget(infoRow(QStringLiteral("Username"), user_display::username(user),
+                              QStringLiteral("username"), card()));
     body()->addWidget(infoRow(QStringLiteral("Account Status"), QStringLiteral("Active & Verified"),
                               QStringLiteral("status"), card()));
 

@@ -10,9 +10,9 @@ SearchField::SearchField(const QString &hint, std::function<void(const QString &
     setPlaceholderText(hint);
     setFixedSize(300, 42);
     setClearButtonEnabled(true);
-    addAction(material_icon::icon(QStringLiteral("search"), AppTheme::mutedText(), 18), QLineEdit::LeadingPosition);
+    addAction(material_icon::icon(QStringLiteral("search"), AppTheme::mutedText(), 18),
+              QLineEdit::LeadingPosition);
     if (onChanged)
-        connect(this, &QLineEdit::textChanged, this, [onChanged = std::move(onChanged)](const QString &text) {
-            onChanged(text);
-        });
+        connect(this, &QLineEdit::textChanged, this,
+                [onChanged = std::move(onChanged)](const QString &text) { onChanged(text); });
 }

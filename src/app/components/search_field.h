@@ -11,5 +11,6 @@ class SearchField final : public QLineEdit
     Q_DISABLE_COPY_MOVE(SearchField)
 
 public:
-    SearchField(const QString &hint, std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
+    SearchField(const QString &hint, std::function<void(const QString &)> onChanged,
+                QWidget *parent = nullptr);
 };

@@ -1,13 +1,13 @@
 #include "components/sidebar.h"
 
+#include "components/app_theme.h"
+#include "components/material_icon.h"
 #include "components/motion.h"
-#include "core/routes.h"
 #include "components/motion_effect.h"
 #include "components/sign_out_dialog.h"
 #include "components/user_display.h"
-#include "components/app_theme.h"
+#include "core/routes.h"
 #include "services/auth_service.h"
-#include "components/material_icon.h"
 
 #include <QDate>
 #include <QEnterEvent>
@@ -26,7 +26,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
 
 QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight, qreal letterSpacing = 0)
 {
@@ -82,7 +81,8 @@ protected:
 const QList<SidebarSection> &Sidebar::sections()
 {
     static const QList<SidebarSection> all = {
-        {QStringLiteral("OVERVIEW"), {{QStringLiteral("Dashboard"), QStringLiteral("dashboard"), routes::dashboard}}},
+        {QStringLiteral("OVERVIEW"),
+         {{QStringLiteral("Dashboard"), QStringLiteral("dashboard"), routes::dashboard}}},
         {QStringLiteral("AI INSIGHTS"),
          {{QStringLiteral("AI Business Copilot"), QStringLiteral("smart_toy"), routes::aiCopilot},
           {QStringLiteral("Inventory Intelligence"), QStringLiteral("batch_prediction"), routes::aiInventory},
@@ -104,7 +104,8 @@ const QList<SidebarSection> &Sidebar::sections()
         {QStringLiteral("FINANCE & REPORTS"),
          {{QStringLiteral("Payments"), QStringLiteral("account_balance_wallet"), routes::payments},
           {QStringLiteral("Reports & Analytics"), QStringLiteral("insights"), routes::reports}}},
-        {QStringLiteral("CONFIGURATION"), {{QStringLiteral("Settings"), QStringLiteral("tune"), routes::settings}}},
+        {QStringLiteral("CONFIGURATION"),
+         {{QStringLiteral("Settings"), QStringLiteral("tune"), routes::settings}}},
     };
     return all;
 }
@@ -155,9 +156,10 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
     logo->setFixedSize(38, 38);
     logo->setAlignment(Qt::AlignCenter);
     logo->setPixmap(material_icon::pixmap(QStringLiteral("insert_chart"), Qt::white, 22));
-    logo->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
-                                       "border-radius: 11px;")
-                            .arg(AppTheme::primary().name(), AppTheme::secondary().name()));
+    logo->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
+                       "border-radius: 11px;")
+            .arg(AppTheme::primary().name(), AppTheme::secondary().name()));
     brand->addWidget(logo);
     auto *brandText = new QVBoxLayout();
     brandText->setSpacing(1);
@@ -179,9 +181,11 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
     auto *card = new QWidget(m_content);
     card->setObjectName(QStringLiteral("userCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("QWidget#userCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-                                       "stop:0 %1, stop:1 %3); border: 1px solid %2; border-radius: 14px; }")
-                            .arg(AppTheme::primarySoft().name(), AppTheme::primaryBorder().name(), AppTheme::surfaceTint().name()));
+    card->setStyleSheet(
+        QStringLiteral("QWidget#userCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                       "stop:0 %1, stop:1 %3); border: 1px solid %2; border-radius: 14px; }")
+            .arg(AppTheme::primarySoft().name(), AppTheme::primaryBorder().name(),
+                 AppTheme::surfaceTint().name()));
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(12, 12, 12, 12);
     cardLayout->setSpacing(8);
@@ -190,9 +194,10 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
     m_avatar->setObjectName(QStringLiteral("avatar"));
     m_avatar->setFixedSize(36, 36);
     m_avatar->setAlignment(Qt::AlignCenter);
-    m_avatar->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
-                                           "color: white; border-radius: 18px; font-size: 15px; font-weight: 700;")
-                                .arg(AppTheme::primary().name(), AppTheme::secondary().name()));
+    m_avatar->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
+                       "color: white; border-radius: 18px; font-size: 15px; font-weight: 700;")
+            .arg(AppTheme::primary().name(), AppTheme::secondary().name()));
     cardTop->addWidget(m_avatar);
     cardTop->addStretch(1);
     auto *setup = new QPushButton(QStringLiteral("Setup"), card);
@@ -201,11 +206,12 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
     setup->setIcon(material_icon::icon(QStringLiteral("settings"), AppTheme::secondary(), 14));
     setup->setIconSize(QSize(14, 14));
     setup->setFixedHeight(24);
-    setup->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 11px;"
-                                        " padding: 0 10px; font-size: 11px; font-weight: 600; }"
-                                        "QPushButton:hover { background: %4; }")
-                             .arg(AppTheme::surface().name(), AppTheme::secondary().name(), AppTheme::primaryBorder().name(),
-                                  AppTheme::primarySoft().name()));
+    setup->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 11px;"
+                       " padding: 0 10px; font-size: 11px; font-weight: 600; }"
+                       "QPushButton:hover { background: %4; }")
+            .arg(AppTheme::surface().name(), AppTheme::secondary().name(), AppTheme::primaryBorder().name(),
+                 AppTheme::primarySoft().name()));
     connect(setup, &QPushButton::clicked, this, [this] {
         if (m_onNavigate)
             m_onNavigate(routes::settings);
@@ -215,13 +221,14 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
     m_date = new QLabel(card);
     m_date->setObjectName(QStringLiteral("date"));
     m_date->setFont(pixelFont(font(), 10, QFont::Bold, 0.6));
-    m_date->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                              .arg(AppTheme::mutedText().name()));
+    m_date->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::mutedText().name()));
     cardLayout->addWidget(m_date);
     m_greeting = new QLabel(card);
     m_greeting->setObjectName(QStringLiteral("greeting"));
     m_greeting->setFont(pixelFont(font(), 13, QFont::DemiBold));
-    m_greeting->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::text().name()));
+    m_greeting->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(AppTheme::text().name()));
     m_greeting->setMinimumWidth(10);
     m_greeting->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cardLayout->addWidget(m_greeting);
@@ -237,10 +244,12 @@ Sidebar::Sidebar(const QString &currentRoute, Navigate onNavigate, QWidget *pare
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                         "QScrollBar:vertical { width: 6px; margin: 0; background: transparent; }"
-                                         "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }")
-                              .arg(AppTheme::border().name()));
+    scroll->setStyleSheet(
+        QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+            "QScrollBar:vertical { width: 6px; margin: 0; background: transparent; }"
+            "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }")
+            .arg(AppTheme::border().name()));
     auto *list = new QWidget(scroll);
     m_list = list;
     list->setObjectName(QStringLiteral("navList"));
@@ -596,7 +605,9 @@ void SidebarNavItem::paintEvent(QPaintEvent *)
     }
     if (m_keyboardFocus)
         paintKeyboardRing(p, box);
-    const QColor iconColor = m_active ? AppTheme::primary() : m_hovered ? AppTheme::secondary() : AppTheme::mutedText();
+    const QColor iconColor = m_active    ? AppTheme::primary()
+                             : m_hovered ? AppTheme::secondary()
+                                         : AppTheme::mutedText();
     p.drawPixmap(QPointF(14, (height() - 19) / 2.0),
                  material_icon::pixmap(m_item.icon, iconColor, 19, devicePixelRatioF()));
     QFont f = font();
@@ -664,7 +675,8 @@ void SidebarSectionToggle::paintEvent(QPaintEvent *)
         paintKeyboardRing(p, box);
     }
     paintTitle(p, font(), m_title, QRectF(0, 0, width() - 30, height()));
-    p.drawPixmap(QPointF(width() - 26, (height() - 18) / 2.0),
-                 material_icon::pixmap(m_expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
-                                       AppTheme::faintText(), 18, devicePixelRatioF()));
+    p.drawPixmap(
+        QPointF(width() - 26, (height() - 18) / 2.0),
+        material_icon::pixmap(m_expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
+                              AppTheme::faintText(), 18, devicePixelRatioF()));
 }

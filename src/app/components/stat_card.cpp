@@ -74,13 +74,15 @@ StatCard::StatCard(const QString &title, const QString &value, Options options, 
     top->addWidget(titleLabel, 1, Qt::AlignTop);
     if (!options.icon.isEmpty()) {
         const QColor color = options.iconColor.isValid() ? options.iconColor : AppTheme::primary();
-        const QColor back = options.iconBackground.isValid() ? options.iconBackground : AppTheme::primarySoft();
+        const QColor back =
+            options.iconBackground.isValid() ? options.iconBackground : AppTheme::primarySoft();
         auto *icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("icon"));
         icon->setFixedSize(40, 40);
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(material_icon::pixmap(options.icon, color, 20));
-        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; border: none;").arg(back.name(QColor::HexArgb)));
+        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; border: none;")
+                                .arg(back.name(QColor::HexArgb)));
         top->addWidget(icon, 0, Qt::AlignTop);
     }
     layout->addLayout(top);
@@ -95,7 +97,8 @@ StatCard::StatCard(const QString &title, const QString &value, Options options, 
             auto *chip = new QWidget(this);
             chip->setObjectName(QStringLiteral("trend"));
             chip->setAttribute(Qt::WA_StyledBackground, true);
-            chip->setStyleSheet(QStringLiteral("QWidget#trend { background: %1; border-radius: 10px; }").arg(back.name()));
+            chip->setStyleSheet(
+                QStringLiteral("QWidget#trend { background: %1; border-radius: 10px; }").arg(back.name()));
             auto *chipRow = new QHBoxLayout(chip);
             chipRow->setContentsMargins(6, 2, 8, 2);
             chipRow->setSpacing(3);
@@ -104,14 +107,16 @@ StatCard::StatCard(const QString &title, const QString &value, Options options, 
                                                     14, color, chip));
             auto *trend = new QLabel(options.trend, chip);
             trend->setObjectName(QStringLiteral("trendText"));
-            trend->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 700; border: none;").arg(color.name()));
+            trend->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 700; border: none;")
+                                     .arg(color.name()));
             chipRow->addWidget(trend);
             bottom->addWidget(chip);
         }
         if (!options.subtitle.isEmpty()) {
             auto *subtitle = new QLabel(options.subtitle, this);
             subtitle->setObjectName(QStringLiteral("subtitle"));
-            subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;").arg(AppTheme::mutedText().name()));
+            subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;")
+                                        .arg(AppTheme::mutedText().name()));
             bottom->addWidget(subtitle);
         }
         bottom->addStretch(1);

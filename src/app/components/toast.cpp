@@ -1,9 +1,9 @@
 #include "components/toast.h"
 
-#include "components/motion.h"
-#include "components/overlay_host.h"
 #include "components/app_theme.h"
 #include "components/material_icon.h"
+#include "components/motion.h"
+#include "components/overlay_host.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

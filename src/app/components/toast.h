@@ -10,10 +10,16 @@ class Toast final : public QWidget
     Q_DISABLE_COPY_MOVE(Toast)
 
 public:
-    enum class Kind { Success, Error, Info };
+    enum class Kind
+    {
+        Success,
+        Error,
+        Info
+    };
 
     // Shows the message over the window of `anchor` for the given time; returns the toast.
-    static Toast *show(QWidget *anchor, const QString &text, Kind kind = Kind::Success, int milliseconds = 3000);
+    static Toast *show(QWidget *anchor, const QString &text, Kind kind = Kind::Success,
+                       int milliseconds = 3000);
 
     QString text() const { return m_text; }
     Kind kind() const { return m_kind; }

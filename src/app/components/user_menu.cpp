@@ -52,16 +52,18 @@ UserMenu::UserMenu(QWidget *parent)
         layout->addWidget(button);
     };
     for (const Entry &entry : kEntries)
-        addEntry(QString::fromUtf8(entry.label), QString::fromLatin1(entry.value), QString::fromLatin1(entry.icon),
-                 AppTheme::mutedText());
+        addEntry(QString::fromUtf8(entry.label), QString::fromLatin1(entry.value),
+                 QString::fromLatin1(entry.icon), AppTheme::mutedText());
     auto *divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none; margin: 4px 6px;").arg(AppTheme::border().name()));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none; margin: 4px 6px;").arg(AppTheme::border().name()));
     layout->addSpacing(3);
     layout->addWidget(divider);
     layout->addSpacing(3);
-    addEntry(QStringLiteral("Sign Out"), QStringLiteral("logout"), QStringLiteral("logout"), AppTheme::error());
+    addEntry(QStringLiteral("Sign Out"), QStringLiteral("logout"), QStringLiteral("logout"),
+             AppTheme::error());
     setFixedWidth(240);
 }
 

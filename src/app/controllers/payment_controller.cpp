@@ -37,8 +37,9 @@ bool PaymentController::save(const PaymentModel &payment, double billTotal, bool
             db.updatePaymentTransaction(payment, billTotal);
         stored = true;
     } catch (const std::exception &e) {
-        m_error = (adding ? QStringLiteral("Failed to add payment: ") : QStringLiteral("Failed to update payment: "))
-                  + QString::fromUtf8(e.what());
+        m_error = (adding ? QStringLiteral("Failed to add payment: ")
+                          : QStringLiteral("Failed to update payment: ")) +
+                  QString::fromUtf8(e.what());
     }
     setBusy(false);
     if (stored)
@@ -57,17 +58,19 @@ void PaymentController::loadPayments(const QString &referenceType, std::int64_t 
     setBusy(false);
 }
 
-void PaymentController::_recalculateStatus(const QString &referenceType, std::int64_t referenceId, Executor &executor,
-                                           double billTotal)
+void PaymentController::_recalculateStatus(const QString &referenceType, std::int64_t referenceId,
+                                           Executor &executor, double billTotal)
 {
     ledger::recalculatePaymentStatus(executor, referenceType, referenceId, billTotal);
 }
 
-std::optional<QString> PaymentController::pendingAmountProblem(double amount, double billTotal, double alreadyPaid)
+std::optional<QString> PaymentController::pendingAmountProblem(double amount, double billTotal,
+                                                               double alreadyPaid)
 {
     const double pending = billTotal - alreadyPaid;
     if (amount <= pending + 0.001)
         return std::nullopt;
-    return QStringLiteral("The pending amount is \u20B9%1. Please enter an amount equal to or lower than that.")
+    return QStringLiteral(
+               "The pending amount is \u20B9%1. Please enter an amount equal to or lower than that.")
         .arg(ledger::twoDecimals(pending < 0 ? 0.0 : pending));
 }

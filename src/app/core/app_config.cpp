@@ -29,21 +29,28 @@ const QString kManifestProduction = QStringLiteral("UPDATE_MANIFEST_URL_PRODUCTI
 
 bool isDatabaseUrlKey(const QString &key)
 {
-    return key == QLatin1String("DATABASE_URL") || key == QLatin1String("NEON_DATABASE_URL")
-           || key == QLatin1String("DATABASE_URL_UNPOOLED");
+    return key == QLatin1String("DATABASE_URL") || key == QLatin1String("NEON_DATABASE_URL") ||
+           key == QLatin1String("DATABASE_URL_UNPOOLED");
 }
 
 bool isKnownKey(const QString &key)
 {
     static const QStringList known = {
-        QStringLiteral("APP_ENV"), QStringLiteral("APP_NAME"), QStringLiteral("CLOUD_SYNC_API_URL"),
-        QStringLiteral("CLOUD_SYNC_API_KEY"), QStringLiteral("UPDATE_MANIFEST_URL_TEST"),
+        QStringLiteral("APP_ENV"),
+        QStringLiteral("APP_NAME"),
+        QStringLiteral("CLOUD_SYNC_API_URL"),
+        QStringLiteral("CLOUD_SYNC_API_KEY"),
+        QStringLiteral("UPDATE_MANIFEST_URL_TEST"),
         QStringLiteral("ADMIN_INITIAL_PASSWORD"),
         // Google sign-in and the connectivity probes.
-        QStringLiteral("GOOGLE_CLIENT_ID"), QStringLiteral("GOOGLE_CLIENT_SECRET"),
-        QStringLiteral("GOOGLE_AUTH_ENDPOINT"), QStringLiteral("GOOGLE_TOKEN_ENDPOINT"),
-        QStringLiteral("GOOGLE_CERTS_ENDPOINT"), QStringLiteral("GOOGLE_ISSUER"),
-        QStringLiteral("CONNECTIVITY_PROBE_URLS"), QStringLiteral("CONNECTIVITY_DNS_HOSTS"),
+        QStringLiteral("GOOGLE_CLIENT_ID"),
+        QStringLiteral("GOOGLE_CLIENT_SECRET"),
+        QStringLiteral("GOOGLE_AUTH_ENDPOINT"),
+        QStringLiteral("GOOGLE_TOKEN_ENDPOINT"),
+        QStringLiteral("GOOGLE_CERTS_ENDPOINT"),
+        QStringLiteral("GOOGLE_ISSUER"),
+        QStringLiteral("CONNECTIVITY_PROBE_URLS"),
+        QStringLiteral("CONNECTIVITY_DNS_HOSTS"),
     };
     return known.contains(key);
 }

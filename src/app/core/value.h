@@ -18,8 +18,7 @@ inline bool isNull(const Value &v)
 }
 
 // Null for an absent optional.
-template<typename T>
-Value optionalValue(const std::optional<T> &v)
+template<typename T> Value optionalValue(const std::optional<T> &v)
 {
     if (!v)
         return std::monostate{};

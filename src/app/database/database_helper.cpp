@@ -68,8 +68,7 @@ void refuseUnknownVersion(int version)
 }
 
 // Runs `work` in one transaction on the connection, rolled back when it throws.
-template<typename Work>
-void inTransaction(SqliteConnection &connection, const QString &begin, Work &&work)
+template<typename Work> void inTransaction(SqliteConnection &connection, const QString &begin, Work &&work)
 {
     connection.execute(begin);
     try {
@@ -139,7 +138,8 @@ void DatabaseHelper::_initDB()
             connection->execute(foreignKeys);
     } else {
         // Deferred: a store that has every index opens even when it cannot be written.
-        inTransaction(*connection, QStringLiteral("BEGIN"), [&] { DatabaseMigrations::ensureLedgerIndexes(executor); });
+        inTransaction(*connection, QStringLiteral("BEGIN"),
+                      [&] { DatabaseMigrations::ensureLedgerIndexes(executor); });
     }
     m_connection = std::move(connection);
 }
@@ -182,8 +182,8 @@ void DatabaseHelper::_discoverLegacyDatabase(const QString &storePath)
         try {
             source->backupTo(staging);
             if (!storeEmpty) {
-                const QString backup = storePath + QStringLiteral(".pre_discovery_backup_")
-                                       + QString::number(nowLocal().toMSecsSinceEpoch());
+                const QString backup = storePath + QStringLiteral(".pre_discovery_backup_") +
+                                       QString::number(nowLocal().toMSecsSinceEpoch());
                 if (current)
                     current->backupTo(backup);
                 else if (!QFile::copy(storePath, backup)) // not a database: its bytes are all there is
@@ -210,8 +210,9 @@ std::optional<QString> DatabaseHelper::createBackup(const QString &label)
     const QString path = getDatabasePath();
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    const QString name = QStringLiteral("backup_") + nowIsoText().replace(QLatin1Char(':'), QLatin1Char('-'))
-                         + QLatin1Char('_') + label + QStringLiteral(".db");
+    const QString name = QStringLiteral("backup_") +
+                         nowIsoText().replace(QLatin1Char(':'), QLatin1Char('-')) + QLatin1Char('_') + label +
+                         QStringLiteral(".db");
     const QDir folder(QFileInfo(path).dir().filePath(QStringLiteral("backups")));
     if (!makeOwnerOnlyDirectory(folder.path()))
         throw std::runtime_error("Could not create the backups folder " + folder.path().toStdString());
@@ -282,7 +283,8 @@ DatabaseHelper::TransactionGuard::TransactionGuard(SqliteConnection &connection)
 
 void DatabaseHelper::TransactionGuard::commit()
 {
-    m_connection.execute(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
+    m_connection.execute(m_savepoint.isEmpty() ? QStringLiteral("COMMIT")
+                                               : QStringLiteral("RELEASE ") + m_savepoint);
     m_done = true;
 }
 

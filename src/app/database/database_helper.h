@@ -47,8 +47,7 @@ public:
     std::optional<Row> queryById(const QString &table, std::int64_t id, Executor *executor = nullptr);
 
     // Runs action(Executor&) in one transaction: committed when it returns, rolled back when it throws.
-    template<typename Action>
-    auto transaction(Action &&action) -> std::invoke_result_t<Action, Executor &>;
+    template<typename Action> auto transaction(Action &&action) -> std::invoke_result_t<Action, Executor &>;
 
     // Products
     ProductModel createProduct(const ProductModel &product);
@@ -69,7 +68,8 @@ public:
     std::vector<VendorModel> getAllVendors();
     std::optional<VendorModel> getVendorById(std::int64_t id);
     int updateVendor(const VendorModel &vendor);
-    VendorModel createVendorWithProducts(const VendorModel &vendor, const std::vector<std::int64_t> &productIds);
+    VendorModel createVendorWithProducts(const VendorModel &vendor,
+                                         const std::vector<std::int64_t> &productIds);
     int updateVendorWithProducts(const VendorModel &vendor, const std::vector<std::int64_t> &productIds);
     std::vector<std::int64_t> getVendorProductIds(std::int64_t vendorId);
     std::vector<ProductModel> getVendorAssignedProducts(std::int64_t vendorId);
@@ -90,7 +90,8 @@ public:
     std::vector<SaleItemModel> getSaleItemsBySaleId(std::int64_t saleId);
 
     // Corrections of recorded lines.
-    void updateSaleItemTransaction(std::int64_t saleItemId, double unitQty, double kgPerUnit, double sellingRate);
+    void updateSaleItemTransaction(std::int64_t saleItemId, double unitQty, double kgPerUnit,
+                                   double sellingRate);
     void updatePurchaseItemTransaction(std::int64_t purchaseItemId, double unitQty, double kgPerUnit,
                                        double purchaseRate);
 

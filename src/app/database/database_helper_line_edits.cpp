@@ -2,8 +2,8 @@
 
 #include "database/ledger/bill_steps.h"
 #include "database/ledger/ledger_checks.h"
-#include "database/ledger/stock_steps.h"
 #include "database/ledger/ledger_error.h"
+#include "database/ledger/stock_steps.h"
 #include "format/date_time_text.h"
 #include "models/model_parsing.h"
 
@@ -39,8 +39,8 @@ void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double u
 {
     validateEdit(unitQty, kgPerUnit, sellingRate, QStringLiteral("selling rate"));
     transaction([&](Executor &tx) {
-        const auto item =
-            lineToCorrect<SaleItemModel>(tx, QStringLiteral("sale_items"), saleItemId, QStringLiteral("Sale item not found"));
+        const auto item = lineToCorrect<SaleItemModel>(tx, QStringLiteral("sale_items"), saleItemId,
+                                                       QStringLiteral("Sale item not found"));
         const double oldQuantity = item.quantity;
         const double newQuantity = unitQty * kgPerUnit;
         const QString now = nowIsoText();
@@ -51,11 +51,12 @@ void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double u
             const double stock = ledger::currentStock(tx, item.productId);
             const double available = stock + oldQuantity;
             if (ledger::exceedsStock(newQuantity, available))
-                throw LedgerError(QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3 (current "
-                                                 "stock: %4 + %5 in this transaction). Cannot set quantity to %6 %3.")
-                                      .arg(ledger::productName(tx, item.productId), ledger::twoDecimals(available),
-                                           unit, ledger::twoDecimals(stock), ledger::twoDecimals(oldQuantity),
-                                           ledger::twoDecimals(newQuantity)));
+                throw LedgerError(
+                    QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3 (current "
+                                   "stock: %4 + %5 in this transaction). Cannot set quantity to %6 %3.")
+                        .arg(ledger::productName(tx, item.productId), ledger::twoDecimals(available), unit,
+                             ledger::twoDecimals(stock), ledger::twoDecimals(oldQuantity),
+                             ledger::twoDecimals(newQuantity)));
 
             ledger::giveBackConsumption(tx, saleItemId, now);
             ledger::recordMovement(tx, {.productId = item.productId,
@@ -70,10 +71,11 @@ void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double u
 
             const ledger::FifoPlan plan = ledger::planFifo(tx, item.productId, newQuantity);
             if (plan.shortfall > 0)
-                throw LedgerError(QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3. Cannot set "
-                                                 "quantity to %4 %3.")
-                                      .arg(ledger::productName(tx, item.productId), ledger::twoDecimals(available),
-                                           unit, ledger::twoDecimals(newQuantity)));
+                throw LedgerError(
+                    QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3. Cannot set "
+                                   "quantity to %4 %3.")
+                        .arg(ledger::productName(tx, item.productId), ledger::twoDecimals(available), unit,
+                             ledger::twoDecimals(newQuantity)));
             ledger::consumeFifo(tx, plan, item.saleId, saleItemId, now);
             cost = plan.cost;
             ledger::recordMovement(tx, {.productId = item.productId,
@@ -101,18 +103,19 @@ void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double u
                   QStringLiteral("id = ?"), {saleItemId});
 
         const double total = sumOf(
-            tx, QStringLiteral("SELECT SUM(total_amount) as sum_total FROM sale_items WHERE sale_id = ?"), item.saleId);
+            tx, QStringLiteral("SELECT SUM(total_amount) as sum_total FROM sale_items WHERE sale_id = ?"),
+            item.saleId);
         ledger::recalculateBillTotals(tx, ledger::BillKind::sale(), item.saleId, total, total, now);
     });
 }
 
-void DatabaseHelper::updatePurchaseItemTransaction(std::int64_t purchaseItemId, double unitQty, double kgPerUnit,
-                                                   double purchaseRate)
+void DatabaseHelper::updatePurchaseItemTransaction(std::int64_t purchaseItemId, double unitQty,
+                                                   double kgPerUnit, double purchaseRate)
 {
     validateEdit(unitQty, kgPerUnit, purchaseRate, QStringLiteral("purchase rate"));
     transaction([&](Executor &tx) {
-        const auto item = lineToCorrect<PurchaseItemModel>(tx, QStringLiteral("purchase_items"), purchaseItemId,
-                                                           QStringLiteral("Purchase item not found"));
+        const auto item = lineToCorrect<PurchaseItemModel>(
+            tx, QStringLiteral("purchase_items"), purchaseItemId, QStringLiteral("Purchase item not found"));
         const double oldQuantity = item.quantity;
         const double newQuantity = unitQty * kgPerUnit;
         const double difference = newQuantity - oldQuantity;
@@ -140,17 +143,19 @@ void DatabaseHelper::updatePurchaseItemTransaction(std::int64_t purchaseItemId, 
                 if (remaining + difference < -ledger::stockTolerance(remaining, difference)) {
                     const double sold = asDouble(batch.value(u"original_quantity")) - remaining;
                     const QString unit = item.unit.toUpper();
-                    throw LedgerError(QStringLiteral("Cannot set the quantity of \"%1\" to %2 %3: %4 %3 of this "
-                                                     "purchase line has already been sold.")
-                                          .arg(ledger::productName(tx, item.productId),
-                                               ledger::twoDecimals(newQuantity), unit, ledger::twoDecimals(sold)));
+                    throw LedgerError(
+                        QStringLiteral("Cannot set the quantity of \"%1\" to %2 %3: %4 %3 of this "
+                                       "purchase line has already been sold.")
+                            .arg(ledger::productName(tx, item.productId), ledger::twoDecimals(newQuantity),
+                                 unit, ledger::twoDecimals(sold)));
                 }
                 ledger::requireRecordable(asDouble(batch.value(u"original_quantity")) + difference,
                                           QStringLiteral("quantity of the batch"));
                 // Down to exactly what was sold leaves the batch at 0, never a rounding below it.
-                tx.execute(QStringLiteral("UPDATE stock_batches SET original_quantity = original_quantity + ?, "
-                                          "remaining_quantity = MAX(0.0, remaining_quantity + ?), purchase_rate = ?, "
-                                          "updated_at = ? WHERE id = ?"),
+                tx.execute(QStringLiteral(
+                               "UPDATE stock_batches SET original_quantity = original_quantity + ?, "
+                               "remaining_quantity = MAX(0.0, remaining_quantity + ?), purchase_rate = ?, "
+                               "updated_at = ? WHERE id = ?"),
                            {difference, difference, purchaseRate, now, asInt(batch.value(u"id"))});
             }
             if (difference != 0) {
@@ -167,12 +172,15 @@ void DatabaseHelper::updatePurchaseItemTransaction(std::int64_t purchaseItemId, 
         }
 
         const double lines = sumOf(
-            tx, QStringLiteral("SELECT SUM(total_cost) as sum_total FROM purchase_items WHERE purchase_id = ?"),
+            tx,
+            QStringLiteral("SELECT SUM(total_cost) as sum_total FROM purchase_items WHERE purchase_id = ?"),
             item.purchaseId);
         if (const std::optional<Row> purchase = tx.queryById(QStringLiteral("purchases"), item.purchaseId)) {
-            const double total = lines - asDouble(purchase->value(u"discount")) + asDouble(purchase->value(u"tax"))
-                                 + asDouble(purchase->value(u"additional_cost"));
-            ledger::recalculateBillTotals(tx, ledger::BillKind::purchase(), item.purchaseId, lines, total, now);
+            const double total = lines - asDouble(purchase->value(u"discount")) +
+                                 asDouble(purchase->value(u"tax")) +
+                                 asDouble(purchase->value(u"additional_cost"));
+            ledger::recalculateBillTotals(tx, ledger::BillKind::purchase(), item.purchaseId, lines, total,
+                                          now);
         }
     });
 }

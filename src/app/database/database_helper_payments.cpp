@@ -26,38 +26,43 @@ void DatabaseHelper::updatePaymentTransaction(const PaymentModel &payment, doubl
     });
 }
 
-std::vector<PaymentModel> DatabaseHelper::getPaymentsByReference(const QString &referenceType, std::int64_t referenceId)
+std::vector<PaymentModel> DatabaseHelper::getPaymentsByReference(const QString &referenceType,
+                                                                 std::int64_t referenceId)
 {
-    return queryModels<PaymentModel>(QStringLiteral("payments"), QStringLiteral("reference_type = ? AND reference_id = ?"),
+    return queryModels<PaymentModel>(QStringLiteral("payments"),
+                                     QStringLiteral("reference_type = ? AND reference_id = ?"),
                                      {referenceType, referenceId}, QStringLiteral("payment_date DESC"));
 }
 
 Rows DatabaseHelper::getPaymentsByCustomerId(std::int64_t customerId)
 {
-    return rawQuery(QStringLiteral("SELECT p.*, s.id AS sale_id, s.total_amount AS total_amount FROM payments p "
-                                   "JOIN sales s ON s.id = p.reference_id "
-                                   "WHERE p.reference_type = 'Sale' AND s.customer_id = ? "
-                                   "ORDER BY p.payment_date DESC, p.id DESC"),
-                    {customerId});
+    return rawQuery(
+        QStringLiteral("SELECT p.*, s.id AS sale_id, s.total_amount AS total_amount FROM payments p "
+                       "JOIN sales s ON s.id = p.reference_id "
+                       "WHERE p.reference_type = 'Sale' AND s.customer_id = ? "
+                       "ORDER BY p.payment_date DESC, p.id DESC"),
+        {customerId});
 }
 
 Rows DatabaseHelper::getPaymentsByVendorId(std::int64_t vendorId)
 {
-    return rawQuery(QStringLiteral("SELECT p.*, pu.id AS purchase_id, pu.total_amount AS total_amount FROM payments p "
-                                   "JOIN purchases pu ON pu.id = p.reference_id "
-                                   "WHERE p.reference_type = 'Purchase' AND pu.vendor_id = ? "
-                                   "ORDER BY p.payment_date DESC, p.id DESC"),
-                    {vendorId});
+    return rawQuery(
+        QStringLiteral("SELECT p.*, pu.id AS purchase_id, pu.total_amount AS total_amount FROM payments p "
+                       "JOIN purchases pu ON pu.id = p.reference_id "
+                       "WHERE p.reference_type = 'Purchase' AND pu.vendor_id = ? "
+                       "ORDER BY p.payment_date DESC, p.id DESC"),
+        {vendorId});
 }
 
 Rows DatabaseHelper::getBuyerProductsBought(std::int64_t customerId)
 {
-    return rawQuery(QStringLiteral("SELECT s.sale_date, p.name AS product_name, si.unit_qty, si.kg_per_unit, "
-                                   "si.quantity, si.unit, si.selling_rate, si.total_amount, si.id AS sale_item_id, "
-                                   "s.id AS sale_id, si.product_id, s.paid_amount, s.balance_amount, "
-                                   "s.payment_status, s.total_amount AS sale_total "
-                                   "FROM sale_items si JOIN sales s ON s.id = si.sale_id "
-                                   "JOIN products p ON p.id = si.product_id "
-                                   "WHERE s.customer_id = ? ORDER BY s.sale_date DESC, s.id DESC"),
-                    {customerId});
+    return rawQuery(
+        QStringLiteral("SELECT s.sale_date, p.name AS product_name, si.unit_qty, si.kg_per_unit, "
+                       "si.quantity, si.unit, si.selling_rate, si.total_amount, si.id AS sale_item_id, "
+                       "s.id AS sale_id, si.product_id, s.paid_amount, s.balance_amount, "
+                       "s.payment_status, s.total_amount AS sale_total "
+                       "FROM sale_items si JOIN sales s ON s.id = si.sale_id "
+                       "JOIN products p ON p.id = si.product_id "
+                       "WHERE s.customer_id = ? ORDER BY s.sale_date DESC, s.id DESC"),
+        {customerId});
 }

@@ -37,7 +37,8 @@ double DatabaseHelper::_getCurrentStock(std::int64_t productId, Executor &execut
     return ledger::currentStock(executor, productId);
 }
 
-void DatabaseHelper::savePurchaseTransaction(const PurchaseModel &purchase, const std::vector<PurchaseItemModel> &items)
+void DatabaseHelper::savePurchaseTransaction(const PurchaseModel &purchase,
+                                             const std::vector<PurchaseItemModel> &items)
 {
     transaction([&](Executor &tx) {
         ledger::validateBill(tx, figuresOf(purchase, items));
@@ -87,13 +88,14 @@ void DatabaseHelper::savePurchaseTransaction(const PurchaseModel &purchase, cons
 
 std::vector<PurchaseModel> DatabaseHelper::getPurchases()
 {
-    return queryModels<PurchaseModel>(QStringLiteral("purchases"), {}, {}, QStringLiteral("purchase_date DESC, created_at DESC"));
+    return queryModels<PurchaseModel>(QStringLiteral("purchases"), {}, {},
+                                      QStringLiteral("purchase_date DESC, created_at DESC"));
 }
 
 std::vector<PurchaseModel> DatabaseHelper::getPurchasesByVendor(std::int64_t vendorId)
 {
-    return queryModels<PurchaseModel>(QStringLiteral("purchases"), QStringLiteral("vendor_id = ?"), {vendorId},
-                                      QStringLiteral("purchase_date DESC"));
+    return queryModels<PurchaseModel>(QStringLiteral("purchases"), QStringLiteral("vendor_id = ?"),
+                                      {vendorId}, QStringLiteral("purchase_date DESC"));
 }
 
 std::vector<PurchaseItemModel> DatabaseHelper::getPurchaseItemsByPurchaseId(std::int64_t purchaseId)

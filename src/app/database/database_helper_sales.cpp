@@ -2,8 +2,8 @@
 
 #include "database/ledger/bill_steps.h"
 #include "database/ledger/ledger_checks.h"
-#include "database/ledger/stock_steps.h"
 #include "database/ledger/ledger_error.h"
+#include "database/ledger/stock_steps.h"
 #include "format/date_time_text.h"
 
 namespace {
@@ -40,10 +40,11 @@ void DatabaseHelper::saveSaleTransaction(const SaleModel &sale, const std::vecto
             const double stock = ledger::currentStock(tx, item.productId);
             if (ledger::exceedsStock(item.quantity, stock)) {
                 const QString unit = item.unit.toUpper();
-                throw LedgerError(QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3, but "
-                                                 "requested %4 %3.")
-                                      .arg(ledger::productName(tx, item.productId), ledger::twoDecimals(stock), unit,
-                                           ledger::twoDecimals(item.quantity)));
+                throw LedgerError(
+                    QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3, but "
+                                   "requested %4 %3.")
+                        .arg(ledger::productName(tx, item.productId), ledger::twoDecimals(stock), unit,
+                             ledger::twoDecimals(item.quantity)));
             }
         }
 
@@ -63,11 +64,12 @@ void DatabaseHelper::saveSaleTransaction(const SaleModel &sale, const std::vecto
             const ledger::FifoPlan plan = ledger::planFifo(tx, item.productId, item.quantity);
             if (plan.shortfall > 0) {
                 const QString unit = item.unit.toUpper();
-                throw LedgerError(QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3, requested "
-                                                 "%4 %3.")
-                                      .arg(ledger::productName(tx, item.productId),
-                                           ledger::twoDecimals(ledger::currentStock(tx, item.productId)), unit,
-                                           ledger::twoDecimals(item.quantity)));
+                throw LedgerError(
+                    QStringLiteral("Insufficient stock for \"%1\"! Available stock is %2 %3, requested "
+                                   "%4 %3.")
+                        .arg(ledger::productName(tx, item.productId),
+                             ledger::twoDecimals(ledger::currentStock(tx, item.productId)), unit,
+                             ledger::twoDecimals(item.quantity)));
             }
             SaleItemModel line = item;
             line.saleId = saleId;
@@ -113,7 +115,8 @@ Rows DatabaseHelper::getStockDetails()
 
 std::vector<SaleModel> DatabaseHelper::getSales()
 {
-    return queryModels<SaleModel>(QStringLiteral("sales"), {}, {}, QStringLiteral("sale_date DESC, created_at DESC"));
+    return queryModels<SaleModel>(QStringLiteral("sales"), {}, {},
+                                  QStringLiteral("sale_date DESC, created_at DESC"));
 }
 
 std::vector<SaleModel> DatabaseHelper::getSalesByCustomer(std::int64_t customerId)
@@ -124,5 +127,6 @@ std::vector<SaleModel> DatabaseHelper::getSalesByCustomer(std::int64_t customerI
 
 std::vector<SaleItemModel> DatabaseHelper::getSaleItemsBySaleId(std::int64_t saleId)
 {
-    return queryModels<SaleItemModel>(QStringLiteral("sale_items"), QStringLiteral("sale_id = ?"), {saleId}, {});
+    return queryModels<SaleItemModel>(QStringLiteral("sale_items"), QStringLiteral("sale_id = ?"), {saleId},
+                                      {});
 }

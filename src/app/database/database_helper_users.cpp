@@ -39,7 +39,8 @@ void DatabaseHelper::_ensureGoogleAuthColumns()
             return; // no users table: nothing to add to
         if (!columns.contains(QStringLiteral("google_id"))) {
             database().execute(QStringLiteral("ALTER TABLE users ADD COLUMN google_id TEXT"));
-            database().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_users_google_id ON users(google_id)"));
+            database().execute(
+                QStringLiteral("CREATE INDEX IF NOT EXISTS idx_users_google_id ON users(google_id)"));
         }
         if (!columns.contains(QStringLiteral("email"))) {
             database().execute(QStringLiteral("ALTER TABLE users ADD COLUMN email TEXT"));
@@ -48,7 +49,8 @@ void DatabaseHelper::_ensureGoogleAuthColumns()
         if (!columns.contains(QStringLiteral("avatar_url")))
             database().execute(QStringLiteral("ALTER TABLE users ADD COLUMN avatar_url TEXT"));
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("[DatabaseHelper] Google sign-in columns not added: ") + QString::fromUtf8(e.what()));
+        debugLog(QStringLiteral("[DatabaseHelper] Google sign-in columns not added: ") +
+                 QString::fromUtf8(e.what()));
     }
 }
 
@@ -87,8 +89,8 @@ std::optional<UserModel> DatabaseHelper::getUserByEmail(const QString &email)
 {
     _ensureGoogleAuthColumns();
     const QString address = email.trimmed().toLower();
-    return firstUser(query(kUsers, firstWhere(QStringLiteral("LOWER(email) = ? OR LOWER(username) = ?"),
-                                              {address, address})));
+    return firstUser(query(
+        kUsers, firstWhere(QStringLiteral("LOWER(email) = ? OR LOWER(username) = ?"), {address, address})));
 }
 
 std::optional<UserModel> DatabaseHelper::getUserByGoogleId(const QString &googleId)

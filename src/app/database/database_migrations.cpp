@@ -36,68 +36,78 @@ const TableDef kTables[] = {
                         "UNIQUE(vendor_id, product_id)"},
     {"customers", "name TEXT NOT NULL, phone TEXT, email TEXT, address TEXT, gst_number TEXT, notes TEXT, "
                   "is_active INTEGER NOT NULL DEFAULT 1, created_at TEXT NOT NULL, updated_at TEXT NOT NULL"},
-    {"purchases", "invoice_number TEXT NOT NULL UNIQUE, vendor_id INTEGER NOT NULL, purchase_date TEXT NOT NULL, "
-                  "subtotal REAL NOT NULL, discount REAL NOT NULL, tax REAL NOT NULL, additional_cost REAL NOT NULL, "
-                  "total_amount REAL NOT NULL, paid_amount REAL NOT NULL, balance_amount REAL NOT NULL, "
-                  "payment_status TEXT NOT NULL, payment_method TEXT NOT NULL, notes TEXT, "
-                  "created_by INTEGER NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
-                  "FOREIGN KEY (vendor_id) REFERENCES vendors(id) ON DELETE RESTRICT, "
-                  "FOREIGN KEY (created_by) REFERENCES users(id) ON DELETE RESTRICT"},
-    {"purchase_items", "purchase_id INTEGER NOT NULL, product_id INTEGER NOT NULL, "
-                       "unit_qty REAL NOT NULL DEFAULT 0.0, kg_per_unit REAL NOT NULL DEFAULT 0.0, "
-                       "quantity REAL NOT NULL, unit TEXT NOT NULL, purchase_rate REAL NOT NULL, "
-                       "discount REAL NOT NULL, tax REAL NOT NULL, total_cost REAL NOT NULL, created_at TEXT NOT NULL, "
-                       "FOREIGN KEY (purchase_id) REFERENCES purchases(id) ON DELETE RESTRICT, "
-                       "FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT"},
-    {"stock_batches", "batch_code TEXT NOT NULL UNIQUE, product_id INTEGER NOT NULL, vendor_id INTEGER NOT NULL, "
-                      "purchase_id INTEGER NOT NULL, purchase_item_id INTEGER NOT NULL, purchase_date TEXT NOT NULL, "
-                      "original_quantity REAL NOT NULL, remaining_quantity REAL NOT NULL, "
-                      "purchase_rate REAL NOT NULL, total_cost REAL NOT NULL, is_active INTEGER NOT NULL DEFAULT 1, "
-                      "created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
-                      "FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT, "
-                      "FOREIGN KEY (vendor_id) REFERENCES vendors(id) ON DELETE RESTRICT, "
-                      "FOREIGN KEY (purchase_id) REFERENCES purchases(id) ON DELETE RESTRICT, "
-                      "FOREIGN KEY (purchase_item_id) REFERENCES purchase_items(id) ON DELETE RESTRICT"},
-    {"stock_movements", "product_id INTEGER NOT NULL, batch_id INTEGER, movement_type TEXT NOT NULL, "
-                        "quantity REAL NOT NULL, previous_quantity REAL NOT NULL, new_quantity REAL NOT NULL, "
-                        "reference_type TEXT, reference_id INTEGER, notes TEXT, created_by INTEGER NOT NULL, "
-                        "created_at TEXT NOT NULL, "
-                        "FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT, "
-                        "FOREIGN KEY (batch_id) REFERENCES stock_batches(id) ON DELETE RESTRICT, "
-                        "FOREIGN KEY (created_by) REFERENCES users(id) ON DELETE RESTRICT"},
-    {"sales", "invoice_number TEXT NOT NULL UNIQUE, customer_id INTEGER NOT NULL, sale_date TEXT NOT NULL, "
-              "subtotal REAL NOT NULL, discount REAL NOT NULL, tax REAL NOT NULL, total_amount REAL NOT NULL, "
-              "paid_amount REAL NOT NULL, balance_amount REAL NOT NULL, payment_status TEXT NOT NULL, "
-              "payment_method TEXT NOT NULL, notes TEXT, created_by INTEGER NOT NULL, created_at TEXT NOT NULL, "
-              "updated_at TEXT NOT NULL, "
-              "FOREIGN KEY (customer_id) REFERENCES customers(id) ON DELETE RESTRICT, "
-              "FOREIGN KEY (created_by) REFERENCES users(id) ON DELETE RESTRICT"},
-    {"sale_items", "sale_id INTEGER NOT NULL, product_id INTEGER NOT NULL, unit_qty REAL NOT NULL DEFAULT 0.0, "
-                   "kg_per_unit REAL NOT NULL DEFAULT 0.0, quantity REAL NOT NULL, unit TEXT NOT NULL, "
-                   "selling_rate REAL NOT NULL, discount REAL NOT NULL, tax REAL NOT NULL, "
-                   "total_amount REAL NOT NULL, total_cost REAL NOT NULL, profit REAL NOT NULL, "
-                   "created_at TEXT NOT NULL, "
-                   "FOREIGN KEY (sale_id) REFERENCES sales(id) ON DELETE RESTRICT, "
-                   "FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT"},
-    {"fifo_batch_consumption", "sale_id INTEGER NOT NULL, sale_item_id INTEGER NOT NULL, batch_id INTEGER NOT NULL, "
-                               "quantity_consumed REAL NOT NULL, purchase_rate REAL NOT NULL, "
-                               "total_cost REAL NOT NULL, created_at TEXT NOT NULL, "
-                               "FOREIGN KEY (sale_id) REFERENCES sales(id) ON DELETE RESTRICT, "
-                               "FOREIGN KEY (sale_item_id) REFERENCES sale_items(id) ON DELETE RESTRICT, "
-                               "FOREIGN KEY (batch_id) REFERENCES stock_batches(id) ON DELETE RESTRICT"},
+    {"purchases",
+     "invoice_number TEXT NOT NULL UNIQUE, vendor_id INTEGER NOT NULL, purchase_date TEXT NOT NULL, "
+     "subtotal REAL NOT NULL, discount REAL NOT NULL, tax REAL NOT NULL, additional_cost REAL NOT NULL, "
+     "total_amount REAL NOT NULL, paid_amount REAL NOT NULL, balance_amount REAL NOT NULL, "
+     "payment_status TEXT NOT NULL, payment_method TEXT NOT NULL, notes TEXT, "
+     "created_by INTEGER NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
+     "FOREIGN KEY (vendor_id) REFERENCES vendors(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (created_by) REFERENCES users(id) ON DELETE RESTRICT"},
+    {"purchase_items",
+     "purchase_id INTEGER NOT NULL, product_id INTEGER NOT NULL, "
+     "unit_qty REAL NOT NULL DEFAULT 0.0, kg_per_unit REAL NOT NULL DEFAULT 0.0, "
+     "quantity REAL NOT NULL, unit TEXT NOT NULL, purchase_rate REAL NOT NULL, "
+     "discount REAL NOT NULL, tax REAL NOT NULL, total_cost REAL NOT NULL, created_at TEXT NOT NULL, "
+     "FOREIGN KEY (purchase_id) REFERENCES purchases(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT"},
+    {"stock_batches",
+     "batch_code TEXT NOT NULL UNIQUE, product_id INTEGER NOT NULL, vendor_id INTEGER NOT NULL, "
+     "purchase_id INTEGER NOT NULL, purchase_item_id INTEGER NOT NULL, purchase_date TEXT NOT NULL, "
+     "original_quantity REAL NOT NULL, remaining_quantity REAL NOT NULL, "
+     "purchase_rate REAL NOT NULL, total_cost REAL NOT NULL, is_active INTEGER NOT NULL DEFAULT 1, "
+     "created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
+     "FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (vendor_id) REFERENCES vendors(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (purchase_id) REFERENCES purchases(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (purchase_item_id) REFERENCES purchase_items(id) ON DELETE RESTRICT"},
+    {"stock_movements",
+     "product_id INTEGER NOT NULL, batch_id INTEGER, movement_type TEXT NOT NULL, "
+     "quantity REAL NOT NULL, previous_quantity REAL NOT NULL, new_quantity REAL NOT NULL, "
+     "reference_type TEXT, reference_id INTEGER, notes TEXT, created_by INTEGER NOT NULL, "
+     "created_at TEXT NOT NULL, "
+     "FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (batch_id) REFERENCES stock_batches(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (created_by) REFERENCES users(id) ON DELETE RESTRICT"},
+    {"sales",
+     "invoice_number TEXT NOT NULL UNIQUE, customer_id INTEGER NOT NULL, sale_date TEXT NOT NULL, "
+     "subtotal REAL NOT NULL, discount REAL NOT NULL, tax REAL NOT NULL, total_amount REAL NOT NULL, "
+     "paid_amount REAL NOT NULL, balance_amount REAL NOT NULL, payment_status TEXT NOT NULL, "
+     "payment_method TEXT NOT NULL, notes TEXT, created_by INTEGER NOT NULL, created_at TEXT NOT NULL, "
+     "updated_at TEXT NOT NULL, "
+     "FOREIGN KEY (customer_id) REFERENCES customers(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (created_by) REFERENCES users(id) ON DELETE RESTRICT"},
+    {"sale_items",
+     "sale_id INTEGER NOT NULL, product_id INTEGER NOT NULL, unit_qty REAL NOT NULL DEFAULT 0.0, "
+     "kg_per_unit REAL NOT NULL DEFAULT 0.0, quantity REAL NOT NULL, unit TEXT NOT NULL, "
+     "selling_rate REAL NOT NULL, discount REAL NOT NULL, tax REAL NOT NULL, "
+     "total_amount REAL NOT NULL, total_cost REAL NOT NULL, profit REAL NOT NULL, "
+     "created_at TEXT NOT NULL, "
+     "FOREIGN KEY (sale_id) REFERENCES sales(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT"},
+    {"fifo_batch_consumption",
+     "sale_id INTEGER NOT NULL, sale_item_id INTEGER NOT NULL, batch_id INTEGER NOT NULL, "
+     "quantity_consumed REAL NOT NULL, purchase_rate REAL NOT NULL, "
+     "total_cost REAL NOT NULL, created_at TEXT NOT NULL, "
+     "FOREIGN KEY (sale_id) REFERENCES sales(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (sale_item_id) REFERENCES sale_items(id) ON DELETE RESTRICT, "
+     "FOREIGN KEY (batch_id) REFERENCES stock_batches(id) ON DELETE RESTRICT"},
     {"payments", "reference_type TEXT NOT NULL, reference_id INTEGER NOT NULL, payment_type TEXT NOT NULL, "
                  "amount REAL NOT NULL, payment_method TEXT NOT NULL, payment_date TEXT NOT NULL, "
                  "reference_number TEXT, notes TEXT, created_by INTEGER NOT NULL, created_at TEXT NOT NULL, "
                  "FOREIGN KEY (created_by) REFERENCES users(id) ON DELETE RESTRICT"},
-    {"audit_logs", "user_id INTEGER NOT NULL, action TEXT NOT NULL, module TEXT NOT NULL, reference_type TEXT, "
-                   "reference_id INTEGER, description TEXT NOT NULL, created_at TEXT NOT NULL, "
-                   "FOREIGN KEY (user_id) REFERENCES users(id) ON DELETE RESTRICT"},
-    {"sync_metadata", "table_name TEXT NOT NULL UNIQUE, last_synced_at TEXT, last_synced_id INTEGER DEFAULT 0, "
-                      "records_synced INTEGER DEFAULT 0, sync_status TEXT DEFAULT 'pending', checksum TEXT, "
-                      "updated_at TEXT NOT NULL"},
-    {"sync_log", "sync_session_id TEXT NOT NULL, sync_type TEXT NOT NULL, status TEXT NOT NULL, "
-                 "total_records INTEGER DEFAULT 0, synced_records INTEGER DEFAULT 0, failed_records INTEGER DEFAULT 0, "
-                 "backup_path TEXT, error_message TEXT, started_at TEXT NOT NULL, completed_at TEXT"},
+    {"audit_logs",
+     "user_id INTEGER NOT NULL, action TEXT NOT NULL, module TEXT NOT NULL, reference_type TEXT, "
+     "reference_id INTEGER, description TEXT NOT NULL, created_at TEXT NOT NULL, "
+     "FOREIGN KEY (user_id) REFERENCES users(id) ON DELETE RESTRICT"},
+    {"sync_metadata",
+     "table_name TEXT NOT NULL UNIQUE, last_synced_at TEXT, last_synced_id INTEGER DEFAULT 0, "
+     "records_synced INTEGER DEFAULT 0, sync_status TEXT DEFAULT 'pending', checksum TEXT, "
+     "updated_at TEXT NOT NULL"},
+    {"sync_log",
+     "sync_session_id TEXT NOT NULL, sync_type TEXT NOT NULL, status TEXT NOT NULL, "
+     "total_records INTEGER DEFAULT 0, synced_records INTEGER DEFAULT 0, failed_records INTEGER DEFAULT 0, "
+     "backup_path TEXT, error_message TEXT, started_at TEXT NOT NULL, completed_at TEXT"},
 };
 
 // Stock movements as an upgraded store has them: reference columns required, batch link cleared on delete.
@@ -174,10 +184,12 @@ QString definition(const QString &table, const char *body, bool ifNotExists)
 }
 
 const QStringList kStockMovementColumns = {
-    QStringLiteral("id"), QStringLiteral("product_id"), QStringLiteral("batch_id"), QStringLiteral("movement_type"),
-    QStringLiteral("quantity"), QStringLiteral("previous_quantity"), QStringLiteral("new_quantity"),
-    QStringLiteral("reference_type"), QStringLiteral("reference_id"), QStringLiteral("notes"),
-    QStringLiteral("created_by"), QStringLiteral("created_at")};
+    QStringLiteral("id"),           QStringLiteral("product_id"),
+    QStringLiteral("batch_id"),     QStringLiteral("movement_type"),
+    QStringLiteral("quantity"),     QStringLiteral("previous_quantity"),
+    QStringLiteral("new_quantity"), QStringLiteral("reference_type"),
+    QStringLiteral("reference_id"), QStringLiteral("notes"),
+    QStringLiteral("created_by"),   QStringLiteral("created_at")};
 
 // The seeded administrator: id 1, no password until one is configured.
 void insertAdministrator(Executor &db, const QString &now)
@@ -248,10 +260,12 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     //   would) and covers the sum.
     if (!tableExists(db, QStringLiteral("stock_batches")))
         return; // a store of a later version that we open as it is
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_fifo ON stock_batches "
-                              "(product_id, purchase_date, id) WHERE remaining_quantity > 0 AND is_active = 1"));
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_stock ON stock_batches "
-                              "(product_id, id, remaining_quantity, is_active) WHERE is_active = 1 AND remaining_quantity <> 0"));
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_fifo ON stock_batches "
+                       "(product_id, purchase_date, id) WHERE remaining_quantity > 0 AND is_active = 1"));
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_stock_batches_stock ON stock_batches "
+        "(product_id, id, remaining_quantity, is_active) WHERE is_active = 1 AND remaining_quantity <> 0"));
     // A purchase line edit finds its batch by purchase_item_id; without an index that is a scan of every
     // batch ever bought. The index keeps row id order, so "the first row" is the same row.
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_purchase_item ON stock_batches "
@@ -269,18 +283,22 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     // - the period totals, the profit and the daily chart read idx_sales_period, idx_purchases_period
     //   and idx_sale_items_profit, which cover them and keep the order of idx_sales_date,
     //   idx_purchases_date and idx_sale_items_sale (date or bill, then id), so the sums are the same.
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_batches_value ON stock_batches "
-                              "(id, remaining_quantity, purchase_rate) WHERE remaining_quantity > 0 AND is_active = 1"));
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_stock_batches_value ON stock_batches "
+        "(id, remaining_quantity, purchase_rate) WHERE remaining_quantity > 0 AND is_active = 1"));
     if (tableExists(db, QStringLiteral("sales"))) {
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_overdue ON sales (sale_date, balance_amount) "
-                                  "WHERE balance_amount > 0"));
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_period ON sales (sale_date, id, total_amount)"));
+        db.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_sales_overdue ON sales (sale_date, balance_amount) "
+            "WHERE balance_amount > 0"));
+        db.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_sales_period ON sales (sale_date, id, total_amount)"));
     }
     if (tableExists(db, QStringLiteral("purchases")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_period ON purchases "
                                   "(purchase_date, id, total_amount)"));
     if (tableExists(db, QStringLiteral("sale_items")))
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sale_items_profit ON sale_items (sale_id, id, profit)"));
+        db.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_sale_items_profit ON sale_items (sale_id, id, profit)"));
 }
 
 void DatabaseMigrations::_createIndexes(Executor &db)
@@ -293,10 +311,11 @@ void DatabaseMigrations::_createIndexes(Executor &db)
 void DatabaseMigrations::_seedInitialData(Executor &db)
 {
     const QString now = nowIsoText();
-    db.insert(QStringLiteral("roles"), {{QStringLiteral("name"), QStringLiteral("Admin")},
-                                        {QStringLiteral("description"), QStringLiteral("Full access to all modules")},
-                                        {QStringLiteral("created_at"), now},
-                                        {QStringLiteral("updated_at"), now}});
+    db.insert(QStringLiteral("roles"),
+              {{QStringLiteral("name"), QStringLiteral("Admin")},
+               {QStringLiteral("description"), QStringLiteral("Full access to all modules")},
+               {QStringLiteral("created_at"), now},
+               {QStringLiteral("updated_at"), now}});
     db.insert(QStringLiteral("roles"),
               {{QStringLiteral("name"), QStringLiteral("Staff")},
                {QStringLiteral("description"), QStringLiteral("Limited access to sales and inventory")},
@@ -343,19 +362,21 @@ void DatabaseMigrations::_migrateOpeningPayments(Executor &db)
         const char *paymentType;
         const char *dateColumn;
     };
-    const Kind kinds[] = {{"purchases", "Purchase", "Paid", "purchase_date"}, {"sales", "Sale", "Received", "sale_date"}};
+    const Kind kinds[] = {{"purchases", "Purchase", "Paid", "purchase_date"},
+                          {"sales", "Sale", "Received", "sale_date"}};
     // Each bill looks up its payments; without the index that is a scan of every payment per bill.
     createPaymentsReferenceIndex(db);
     for (const Kind &kind : kinds) {
-        db.execute(QStringLiteral("INSERT INTO payments (reference_type, reference_id, payment_type, amount, "
-                                  "payment_method, payment_date, reference_number, notes, created_by, created_at) "
-                                  "SELECT ?, b.id, ?, b.paid_amount, b.payment_method, b.%2, NULL, "
-                                  "'Initial payment migrated', b.created_by, b.created_at FROM %1 b "
-                                  "WHERE b.paid_amount > 0 AND NOT EXISTS (SELECT 1 FROM payments p "
-                                  "WHERE p.reference_type = ? AND p.reference_id = b.id) ORDER BY b.id")
-                       .arg(QString::fromLatin1(kind.table), QString::fromLatin1(kind.dateColumn)),
-                   {QString::fromLatin1(kind.referenceType), QString::fromLatin1(kind.paymentType),
-                    QString::fromLatin1(kind.referenceType)});
+        db.execute(
+            QStringLiteral("INSERT INTO payments (reference_type, reference_id, payment_type, amount, "
+                           "payment_method, payment_date, reference_number, notes, created_by, created_at) "
+                           "SELECT ?, b.id, ?, b.paid_amount, b.payment_method, b.%2, NULL, "
+                           "'Initial payment migrated', b.created_by, b.created_at FROM %1 b "
+                           "WHERE b.paid_amount > 0 AND NOT EXISTS (SELECT 1 FROM payments p "
+                           "WHERE p.reference_type = ? AND p.reference_id = b.id) ORDER BY b.id")
+                .arg(QString::fromLatin1(kind.table), QString::fromLatin1(kind.dateColumn)),
+            {QString::fromLatin1(kind.referenceType), QString::fromLatin1(kind.paymentType),
+             QString::fromLatin1(kind.referenceType)});
     }
 }
 
@@ -378,8 +399,9 @@ void DatabaseMigrations::upgrade(Executor &db, int oldVersion)
 
     using Step = void (*)(Executor &);
     // Step i brings a store of version i + 2 to version i + 3.
-    static constexpr Step steps[] = {upgradeToV3, upgradeToV4,  upgradeToV5,  upgradeToV6,  upgradeToV7, upgradeToV8,
-                                     upgradeToV9, upgradeToV10, upgradeToV11, upgradeToV12, upgradeToV13};
+    static constexpr Step steps[] = {upgradeToV3,  upgradeToV4,  upgradeToV5, upgradeToV6,
+                                     upgradeToV7,  upgradeToV8,  upgradeToV9, upgradeToV10,
+                                     upgradeToV11, upgradeToV12, upgradeToV13};
     for (int version = std::max(oldVersion, 2); version < 13; ++version)
         steps[version - 2](db);
 }
@@ -387,7 +409,8 @@ void DatabaseMigrations::upgrade(Executor &db, int oldVersion)
 // products: sku becomes UNIQUE (the table is rebuilt).
 void DatabaseMigrations::upgradeToV3(Executor &db)
 {
-    _rebuildTable(db, QStringLiteral("products"), QStringLiteral("products_old"), tableDefinition(QStringLiteral("products")),
+    _rebuildTable(db, QStringLiteral("products"), QStringLiteral("products_old"),
+                  tableDefinition(QStringLiteral("products")),
                   split("id,sku,name,category_id,unit,default_selling_price,minimum_stock_level,description,"
                         "is_active,created_at,updated_at"));
     createIndexByName(db, "idx_products_sku");
@@ -399,8 +422,10 @@ void DatabaseMigrations::upgradeToV3(Executor &db)
 void DatabaseMigrations::upgradeToV4(Executor &db)
 {
     for (const char *table : {"purchase_items", "sale_items"}) {
-        db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN unit_qty REAL NOT NULL DEFAULT 0.0").arg(QLatin1String(table)));
-        db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN kg_per_unit REAL NOT NULL DEFAULT 0.0").arg(QLatin1String(table)));
+        db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN unit_qty REAL NOT NULL DEFAULT 0.0")
+                       .arg(QLatin1String(table)));
+        db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN kg_per_unit REAL NOT NULL DEFAULT 0.0")
+                       .arg(QLatin1String(table)));
     }
 }
 
@@ -412,11 +437,12 @@ void DatabaseMigrations::upgradeToV5(Executor &db)
         return;
     const QString now = nowIsoText();
     if (!db.queryById(QStringLiteral("roles"), 1)) {
-        db.insert(QStringLiteral("roles"), {{QStringLiteral("id"), std::int64_t{1}},
-                                            {QStringLiteral("name"), QStringLiteral("Admin")},
-                                            {QStringLiteral("description"), QStringLiteral("Full access to all modules")},
-                                            {QStringLiteral("created_at"), now},
-                                            {QStringLiteral("updated_at"), now}});
+        db.insert(QStringLiteral("roles"),
+                  {{QStringLiteral("id"), std::int64_t{1}},
+                   {QStringLiteral("name"), QStringLiteral("Admin")},
+                   {QStringLiteral("description"), QStringLiteral("Full access to all modules")},
+                   {QStringLiteral("created_at"), now},
+                   {QStringLiteral("updated_at"), now}});
     }
     insertAdministrator(db, now);
 }
@@ -424,10 +450,11 @@ void DatabaseMigrations::upgradeToV5(Executor &db)
 // The stock tables are rebuilt with their current references.
 void DatabaseMigrations::upgradeToV6(Executor &db)
 {
-    _rebuildTable(db, QStringLiteral("purchase_items"), QStringLiteral("purchase_items_broken"),
-                  tableDefinition(QStringLiteral("purchase_items")),
-                  split("id,purchase_id,product_id,unit_qty,kg_per_unit,quantity,unit,purchase_rate,discount,tax,"
-                        "total_cost,created_at"));
+    _rebuildTable(
+        db, QStringLiteral("purchase_items"), QStringLiteral("purchase_items_broken"),
+        tableDefinition(QStringLiteral("purchase_items")),
+        split("id,purchase_id,product_id,unit_qty,kg_per_unit,quantity,unit,purchase_rate,discount,tax,"
+              "total_cost,created_at"));
     _rebuildTable(db, QStringLiteral("stock_batches"), QStringLiteral("stock_batches_broken"),
                   tableDefinition(QStringLiteral("stock_batches")),
                   split("id,batch_code,product_id,vendor_id,purchase_id,purchase_item_id,purchase_date,"
@@ -450,11 +477,13 @@ void DatabaseMigrations::upgradeToV6(Executor &db)
 // Consumption rows rebuilt; movements require their reference and let go of a deleted batch.
 void DatabaseMigrations::upgradeToV7(Executor &db)
 {
-    _rebuildTable(db, QStringLiteral("fifo_batch_consumption"), QStringLiteral("fifo_batch_consumption_broken"),
-                  tableDefinition(QStringLiteral("fifo_batch_consumption")),
-                  split("id,sale_id,sale_item_id,batch_id,quantity_consumed,purchase_rate,total_cost,created_at"));
+    _rebuildTable(
+        db, QStringLiteral("fifo_batch_consumption"), QStringLiteral("fifo_batch_consumption_broken"),
+        tableDefinition(QStringLiteral("fifo_batch_consumption")),
+        split("id,sale_id,sale_item_id,batch_id,quantity_consumed,purchase_rate,total_cost,created_at"));
     _rebuildTable(db, QStringLiteral("stock_movements"), QStringLiteral("stock_movements_broken"),
-                  definition(QStringLiteral("stock_movements"), kUpgradedStockMovements, false), kStockMovementColumns);
+                  definition(QStringLiteral("stock_movements"), kUpgradedStockMovements, false),
+                  kStockMovementColumns);
     createIndex(db, QStringLiteral("idx_stock_movements_product_new"), QStringLiteral("stock_movements"),
                 QStringLiteral("product_id"));
     createIndex(db, QStringLiteral("idx_stock_movements_batch_new"), QStringLiteral("stock_movements"),
@@ -492,8 +521,7 @@ void DatabaseMigrations::upgradeToV11(Executor &db)
 }
 
 // Nothing changed in the tables at this version.
-void DatabaseMigrations::upgradeToV12(Executor &)
-{}
+void DatabaseMigrations::upgradeToV12(Executor &) {}
 
 // The cloud sync bookkeeping tables.
 void DatabaseMigrations::upgradeToV13(Executor &db)
@@ -502,11 +530,13 @@ void DatabaseMigrations::upgradeToV13(Executor &db)
     createIndex(db, QStringLiteral("idx_sync_metadata_table"), QStringLiteral("sync_metadata"),
                 QStringLiteral("table_name"), true);
     db.execute(tableDefinition(QStringLiteral("sync_log"), true));
-    createIndex(db, QStringLiteral("idx_sync_log_session"), QStringLiteral("sync_log"), QStringLiteral("sync_session_id"),
-                true);
+    createIndex(db, QStringLiteral("idx_sync_log_session"), QStringLiteral("sync_log"),
+                QStringLiteral("sync_session_id"), true);
 }
 
 bool DatabaseMigrations::tableExists(Executor &db, const QString &table)
 {
-    return !db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).empty();
+    return !db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                        {table})
+                .empty();
 }

@@ -1,6 +1,5 @@
 #include "format/date_time_text.h"
 
-
 QString toIsoText(const QDateTime &dateTime, int microsOfMillisecond)
 {
     QString text = dateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));

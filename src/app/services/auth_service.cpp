@@ -180,8 +180,8 @@ void AuthService::_saveSession(const UserModel &user)
         record["loggedInAt"] = toIsoText(nowLocal()).toStdString();
         const std::string text = record.dump();
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
-            || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
         restrictToOwner(path);
     } catch (const std::exception &e) {
@@ -221,8 +221,8 @@ QCoro::Task<AuthService::Message> AuthService::login(QString username, QString p
         DatabaseHelper &store = DatabaseHelper::instance();
         std::optional<UserModel> user = store.getUserByUsername(username);
         if (!user)
-            co_return QStringLiteral("No account found with username \"") + quoted(username)
-                + QStringLiteral("\". Please check or register first.");
+            co_return QStringLiteral("No account found with username \"") + quoted(username) +
+                QStringLiteral("\". Please check or register first.");
         if (!user->isActive)
             co_return QStringLiteral("This account is currently deactivated.");
         const password_hasher::Match match = co_await verifyOffThread(password, user->passwordHash);
@@ -247,7 +247,8 @@ QCoro::Task<AuthService::Message> AuthService::login(QString username, QString p
     co_return QStringLiteral("Login failed due to a database error: ") + failure;
 }
 
-QCoro::Task<AuthService::Message> AuthService::registerUser(QString fullName, QString username, QString password)
+QCoro::Task<AuthService::Message> AuthService::registerUser(QString fullName, QString username,
+                                                            QString password)
 {
     fullName = fullName.trimmed();
     username = username.trimmed();
@@ -270,8 +271,8 @@ QCoro::Task<AuthService::Message> AuthService::registerUser(QString fullName, QS
     try {
         DatabaseHelper &store = DatabaseHelper::instance();
         if (store.getUserByUsername(username))
-            co_return QStringLiteral("Username \"") + username
-                + QStringLiteral("\" is already taken. Please choose another username.");
+            co_return QStringLiteral("Username \"") + username +
+                QStringLiteral("\" is already taken. Please choose another username.");
         UserModel user;
         user.fullName = fullName;
         user.username = username;

@@ -41,7 +41,8 @@ ConnectivityService::Settings ConnectivityService::Settings::fromConfig()
         settings.probeUrls.clear();
         for (const QString &text : urls) {
             const QUrl url(text);
-            if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+            if (url.isValid() &&
+                (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
                 settings.probeUrls.append(url);
             else
                 debugLog(QStringLiteral("[ConnectivityService] Ignoring probe address: ") + text);
@@ -198,8 +199,9 @@ QCoro::Task<bool> ConnectivityService::_resolves(QString host)
     bool answered = false;
     const int id = QHostInfo::lookupHost(host, &wait, [&found, &answered, &wait](const QHostInfo &info) {
         const QList<QHostAddress> addresses = info.addresses();
-        found = info.error() == QHostInfo::NoError
-                && std::any_of(addresses.cbegin(), addresses.cend(), [](const QHostAddress &a) { return !a.isNull(); });
+        found = info.error() == QHostInfo::NoError &&
+                std::any_of(addresses.cbegin(), addresses.cend(),
+                            [](const QHostAddress &a) { return !a.isNull(); });
         answered = true;
         wait.start(0);
     });

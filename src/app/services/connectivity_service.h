@@ -12,7 +12,12 @@
 #include <chrono>
 #include <optional>
 
-enum class NetworkStatus { checking, online, offline };
+enum class NetworkStatus
+{
+    checking,
+    online,
+    offline
+};
 
 // Whether the internet is actually reachable: probes real endpoints in turn, re-checks every 30 s while
 // online and with a growing back-off while offline, and when the application comes back to the front.

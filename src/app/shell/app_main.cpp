@@ -1,8 +1,7 @@
 #include "shell/app_main.h"
 
-#include "core/app_config.h"
 #include "components/app_theme.h"
-#include "shell/business_app.h"
+#include "core/app_config.h"
 #include "core/debug_log.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
@@ -12,6 +11,7 @@
 #include "services/connectivity_service.h"
 #include "services/platform/platform_messenger.h"
 #include "services/platform/window_manager_service.h"
+#include "shell/business_app.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,5 +1,5 @@
-#include "shell/app_main.h"
 #include "engine/module_api.h"
+#include "shell/app_main.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
 #include "views/main_layout.h"
 
-#include "core/routes.h"
-#include "components/sidebar.h"
 #include "components/app_theme.h"
+#include "components/sidebar.h"
+#include "core/routes.h"
 #include "views/dashboard/dashboard_screen.h"
 #include "views/shared/not_found_screen.h"
 
@@ -63,28 +63,50 @@ QWidget *dashboard(const RouteTarget &, const Navigate &onNavigate)
 Factory factoryFor(Screen screen)
 {
     switch (screen) {
-    case Screen::dashboard: return &dashboard;
-    case Screen::sellers: return &dashboard;
-    case Screen::sellerDetails: return &dashboard;
-    case Screen::buyers: return &dashboard;
-    case Screen::buyerDetails: return &dashboard;
-    case Screen::products: return &dashboard;
-    case Screen::purchases: return &dashboard;
-    case Screen::newPurchase: return &dashboard;
-    case Screen::stock: return &dashboard;
-    case Screen::sales: return &dashboard;
-    case Screen::newSale: return &dashboard;
-    case Screen::payments: return &dashboard;
-    case Screen::reports: return &dashboard;
-    case Screen::settings: return &dashboard;
-    case Screen::print: return &dashboard;
-    case Screen::aiCopilot: return &dashboard;
-    case Screen::aiInventory: return &dashboard;
-    case Screen::aiFinance: return &dashboard;
-    case Screen::aiInvoice: return &dashboard;
-    case Screen::aiForecast: return &dashboard;
-    case Screen::aiRisks: return &dashboard;
-    case Screen::notFound: break;
+    case Screen::dashboard:
+        return &dashboard;
+    case Screen::sellers:
+        return &dashboard;
+    case Screen::sellerDetails:
+        return &dashboard;
+    case Screen::buyers:
+        return &dashboard;
+    case Screen::buyerDetails:
+        return &dashboard;
+    case Screen::products:
+        return &dashboard;
+    case Screen::purchases:
+        return &dashboard;
+    case Screen::newPurchase:
+        return &dashboard;
+    case Screen::stock:
+        return &dashboard;
+    case Screen::sales:
+        return &dashboard;
+    case Screen::newSale:
+        return &dashboard;
+    case Screen::payments:
+        return &dashboard;
+    case Screen::reports:
+        return &dashboard;
+    case Screen::settings:
+        return &dashboard;
+    case Screen::print:
+        return &dashboard;
+    case Screen::aiCopilot:
+        return &dashboard;
+    case Screen::aiInventory:
+        return &dashboard;
+    case Screen::aiFinance:
+        return &dashboard;
+    case Screen::aiInvoice:
+        return &dashboard;
+    case Screen::aiForecast:
+        return &dashboard;
+    case Screen::aiRisks:
+        return &dashboard;
+    case Screen::notFound:
+        break;
     }
     return &dashboard;
 }
@@ -103,28 +125,50 @@ RouteTarget MainLayout::resolveRoute(const QString &route)
 QString MainLayout::headerTitle(Screen screen)
 {
     switch (screen) {
-    case Screen::dashboard: return QStringLiteral("Dashboard");
-    case Screen::sellers: return QStringLiteral("Supplier Management");
-    case Screen::sellerDetails: return QStringLiteral("Seller Details");
-    case Screen::buyers: return QStringLiteral("Customer Management");
-    case Screen::buyerDetails: return QStringLiteral("Buyer Details");
-    case Screen::products: return QStringLiteral("Products & Inventory Catalog");
-    case Screen::purchases: return QStringLiteral("Purchases & Procurement");
-    case Screen::newPurchase: return QStringLiteral("New Purchase Bill");
-    case Screen::stock: return QStringLiteral("Stock & Warehouse Valuation");
-    case Screen::sales: return QStringLiteral("Sales & Invoices");
-    case Screen::newSale: return QStringLiteral("New Sales Invoice");
-    case Screen::payments: return QStringLiteral("Payments & Ledger Tracking");
-    case Screen::reports: return QStringLiteral("Financial & Business Reports");
-    case Screen::settings: return QStringLiteral("Settings & Administration");
-    case Screen::print: return QStringLiteral("Print Receipts");
-    case Screen::aiCopilot: return QStringLiteral("AI Business Copilot");
-    case Screen::aiInventory: return QStringLiteral("Inventory Intelligence");
-    case Screen::aiFinance: return QStringLiteral("Profit & Cash Flow Intelligence");
-    case Screen::aiInvoice: return QStringLiteral("AI Invoice & Document Reader");
-    case Screen::aiForecast: return QStringLiteral("AI Sales Forecast & Trajectory");
-    case Screen::aiRisks: return QStringLiteral("AI Business Risks & Direct Actions");
-    case Screen::notFound: return QStringLiteral("Page Not Found");
+    case Screen::dashboard:
+        return QStringLiteral("Dashboard");
+    case Screen::sellers:
+        return QStringLiteral("Supplier Management");
+    case Screen::sellerDetails:
+        return QStringLiteral("Seller Details");
+    case Screen::buyers:
+        return QStringLiteral("Customer Management");
+    case Screen::buyerDetails:
+        return QStringLiteral("Buyer Details");
+    case Screen::products:
+        return QStringLiteral("Products & Inventory Catalog");
+    case Screen::purchases:
+        return QStringLiteral("Purchases & Procurement");
+    case Screen::newPurchase:
+        return QStringLiteral("New Purchase Bill");
+    case Screen::stock:
+        return QStringLiteral("Stock & Warehouse Valuation");
+    case Screen::sales:
+        return QStringLiteral("Sales & Invoices");
+    case Screen::newSale:
+        return QStringLiteral("New Sales Invoice");
+    case Screen::payments:
+        return QStringLiteral("Payments & Ledger Tracking");
+    case Screen::reports:
+        return QStringLiteral("Financial & Business Reports");
+    case Screen::settings:
+        return QStringLiteral("Settings & Administration");
+    case Screen::print:
+        return QStringLiteral("Print Receipts");
+    case Screen::aiCopilot:
+        return QStringLiteral("AI Business Copilot");
+    case Screen::aiInventory:
+        return QStringLiteral("Inventory Intelligence");
+    case Screen::aiFinance:
+        return QStringLiteral("Profit & Cash Flow Intelligence");
+    case Screen::aiInvoice:
+        return QStringLiteral("AI Invoice & Document Reader");
+    case Screen::aiForecast:
+        return QStringLiteral("AI Sales Forecast & Trajectory");
+    case Screen::aiRisks:
+        return QStringLiteral("AI Business Risks & Direct Actions");
+    case Screen::notFound:
+        return QStringLiteral("Page Not Found");
     }
     return {};
 }
@@ -139,7 +183,8 @@ MainLayout::MainLayout(QWidget *parent)
 {
     setObjectName(QStringLiteral("MainLayout"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QWidget#MainLayout { background: %1; }").arg(AppTheme::background().name()));
+    setStyleSheet(
+        QStringLiteral("QWidget#MainLayout { background: %1; }").arg(AppTheme::background().name()));
 
     auto *row = new QHBoxLayout(m_shell);
     row->setContentsMargins(0, 0, 0, 0);

@@ -15,7 +15,8 @@ class QVBoxLayout;
 class Sidebar;
 
 // The workspace screens the route names stand for.
-enum class Screen {
+enum class Screen
+{
     dashboard,
     sellers,
     sellerDetails,

@@ -32,7 +32,8 @@ void registerWindowManagerPlugin(engine::PluginRegistrar *registrar, engine::Eng
         [view, enginePtr](const QString &method, const QVariant &arguments) -> QCoro::Task<QVariant> {
             QWidget *window = view ? view->window() : nullptr;
             if (!window)
-                throw engine::PlatformError(QStringLiteral("no-window"), QStringLiteral("The window is gone"));
+                throw engine::PlatformError(QStringLiteral("no-window"),
+                                            QStringLiteral("The window is gone"));
             const QVariantMap map = arguments.toMap();
             if (method == QLatin1String("setTitle")) {
                 window->setWindowTitle(map.value(QStringLiteral("title")).toString());
@@ -41,7 +42,8 @@ void registerWindowManagerPlugin(engine::PluginRegistrar *registrar, engine::Eng
             } else if (method == QLatin1String("setMinimumSize")) {
                 window->setMinimumSize(sizeOf(arguments));
             } else if (method == QLatin1String("center")) {
-                const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+                const QScreen *screen =
+                    window->screen() ? window->screen() : QGuiApplication::primaryScreen();
                 if (screen) {
                     QRect frame = window->frameGeometry();
                     frame.moveCenter(screen->availableGeometry().center());

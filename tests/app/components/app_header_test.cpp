@@ -1,6 +1,7 @@
 #include "components/app_header.h"
 #include "components/change_password_dialog.h"
 #include "components/data_table_wrapper.h"
+#include "components/elided_label.h"
 #include "components/labeled_field.h"
 #include "components/network_status_indicator.h"
 #include "components/page_header.h"
@@ -8,7 +9,6 @@
 #include "components/search_field.h"
 #include "components/sidebar.h"
 #include "components/toast.h"
-#include "components/elided_label.h"
 #include "services/auth/password_hasher.h"
 #include "services/connectivity_service.h"
 #include "support/auth_fixture.h"
@@ -97,7 +97,8 @@ TEST_F(AppHeaderTest, AStaffMemberIsGreetedByFirstNameAndShownAsStaff)
 
 TEST_F(AppHeaderTest, ChangePasswordReportsTheProblemOrStoresTheNewPassword)
 {
-    restore(addUser(QStringLiteral("meena"), password_hasher::hash(QStringLiteral("secret1")), QStringLiteral("Meena")));
+    restore(addUser(QStringLiteral("meena"), password_hasher::hash(QStringLiteral("secret1")),
+                    QStringLiteral("Meena")));
     AppHeader header(QStringLiteral("Products"));
     header.resize(900, 600);
     header.show();
@@ -127,8 +128,9 @@ TEST_F(AppHeaderTest, ChangePasswordReportsTheProblemOrStoresTheNewPassword)
     const Toast *toast = header.findChild<Toast *>();
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text(), QStringLiteral("Password updated successfully."));
-    EXPECT_EQ(password_hasher::verify(QStringLiteral("fresh1"), userNamed(QStringLiteral("meena"))->passwordHash),
-              password_hasher::Match::Yes);
+    EXPECT_EQ(
+        password_hasher::verify(QStringLiteral("fresh1"), userNamed(QStringLiteral("meena"))->passwordHash),
+        password_hasher::Match::Yes);
 }
 
 TEST_F(AppHeaderTest, TheNetworkChipFollowsTheMonitorAndRechecksOnClick)
@@ -165,7 +167,8 @@ TEST_F(AppHeaderTest, TheNetworkChipFollowsTheMonitorAndRechecksOnClick)
 TEST(SharedScreenPartsTest, SearchPageHeaderAndTableBehave)
 {
     QStringList seen;
-    SearchField search(QStringLiteral("Search products..."), [&seen](const QString &text) { seen.append(text); });
+    SearchField search(QStringLiteral("Search products..."),
+                       [&seen](const QString &text) { seen.append(text); });
     EXPECT_EQ(search.size(), QSize(300, 42));
     EXPECT_EQ(search.placeholderText(), QStringLiteral("Search products..."));
     QTest::keyClicks(&search, QStringLiteral("ri"));
@@ -181,7 +184,8 @@ TEST(SharedScreenPartsTest, SearchPageHeaderAndTableBehave)
     EXPECT_EQ(PageHeader(QStringLiteral("Plain"), QString()).actionButton(), nullptr);
 
     DataTableWrapper table({QStringLiteral("Name"), QStringLiteral("Stock")});
-    table.setRows({{QStringLiteral("Rice"), QStringLiteral("12.0")}, {QStringLiteral("Dal"), QStringLiteral("3.0")}});
+    table.setRows(
+        {{QStringLiteral("Rice"), QStringLiteral("12.0")}, {QStringLiteral("Dal"), QStringLiteral("3.0")}});
     EXPECT_EQ(table.rowCount(), 2);
     EXPECT_EQ(table.table()->horizontalHeaderItem(1)->text(), QStringLiteral("STOCK"));
     EXPECT_EQ(table.table()->item(1, 0)->text(), QStringLiteral("Dal"));

@@ -306,9 +306,10 @@ TEST_F(DashboardQueriesTest, FastFormsMatchThePlainDefinitionsOnAMixedHistory)
     db().transaction([&](Executor &) {
         for (int n = 0; n < 400; ++n) {
             // Few distinct dates, so many bills share one; some lie in the future, some years back.
-            const QString when = today.addDays(30 - pick(40) * 20).toString(Qt::ISODate) +
-                                 (pick(3) == 0 ? QStringLiteral("T00:00:00.000")
-                                               : QStringLiteral("T10:%1:00.000").arg(pick(3), 2, 10, QLatin1Char('0')));
+            const QString when =
+                today.addDays(30 - pick(40) * 20).toString(Qt::ISODate) +
+                (pick(3) == 0 ? QStringLiteral("T00:00:00.000")
+                              : QStringLiteral("T10:%1:00.000").arg(pick(3), 2, 10, QLatin1Char('0')));
             std::vector<PurchaseItemModel> lines;
             for (int l = pick(3); l >= 0; --l) {
                 auto line = purchaseLine(products[pick(static_cast<int>(products.size()))], 1 + pick(20),

@@ -1,7 +1,7 @@
+#include "core/app_paths.h"
 #include "database/database_helper.h"
 #include "database/database_migrations.h"
 #include "format/date_time_text.h"
-#include "core/app_paths.h"
 #include "support/crashed_store.h"
 #include "support/legacy_store.h"
 #include "support/temp_store.h"
@@ -60,8 +60,8 @@ Shape shapeOfStore()
 {
     DatabaseHelper &db = DatabaseHelper::instance();
     Shape shape;
-    for (const Row &t : db.rawQuery(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+    for (const Row &t : db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                   "name NOT LIKE 'sqlite_%' ORDER BY name"))) {
         const QString name = std::get<QString>(t.value(u"name"));
         QStringList cols;
         for (const Row &c : db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(name)))
@@ -70,19 +70,25 @@ Shape shapeOfStore()
         shape.columns[name] = cols;
     }
     shape.roles = db.rawQuery(QStringLiteral("SELECT id, name, description FROM roles ORDER BY id"));
-    shape.users = db.rawQuery(
-        QStringLiteral("SELECT id, username, password_hash, full_name, role_id, is_active FROM users ORDER BY id"));
-    shape.customers = db.rawQuery(QStringLiteral("SELECT id, name, phone, notes, is_active FROM customers ORDER BY id"));
+    shape.users = db.rawQuery(QStringLiteral(
+        "SELECT id, username, password_hash, full_name, role_id, is_active FROM users ORDER BY id"));
+    shape.customers =
+        db.rawQuery(QStringLiteral("SELECT id, name, phone, notes, is_active FROM customers ORDER BY id"));
     return shape;
 }
 
 Row saleItem(std::int64_t saleId)
 {
-    return {{QStringLiteral("sale_id"), saleId},          {QStringLiteral("product_id"), std::int64_t{1}},
-            {QStringLiteral("quantity"), 1.0},            {QStringLiteral("unit"), QStringLiteral("kg")},
-            {QStringLiteral("selling_rate"), 60.0},       {QStringLiteral("discount"), 0.0},
-            {QStringLiteral("tax"), 0.0},                 {QStringLiteral("total_amount"), 60.0},
-            {QStringLiteral("total_cost"), 50.0},         {QStringLiteral("profit"), 10.0},
+    return {{QStringLiteral("sale_id"), saleId},
+            {QStringLiteral("product_id"), std::int64_t{1}},
+            {QStringLiteral("quantity"), 1.0},
+            {QStringLiteral("unit"), QStringLiteral("kg")},
+            {QStringLiteral("selling_rate"), 60.0},
+            {QStringLiteral("discount"), 0.0},
+            {QStringLiteral("tax"), 0.0},
+            {QStringLiteral("total_amount"), 60.0},
+            {QStringLiteral("total_cost"), 50.0},
+            {QStringLiteral("profit"), 10.0},
             {QStringLiteral("created_at"), QStringLiteral("t")}};
 }
 
@@ -92,13 +98,14 @@ protected:
     QString storePath() const { return QDir(supportDir()).filePath(QStringLiteral("business.db")); }
     QString candidate(int n) const
     {
-        static const char *paths[] = {"Nimbric/Korvane Trade Desk/business.db", "Nimbric/ledgerbay/business.db",
-                                      "ledgerbay/business.db"};
+        static const char *paths[] = {"Nimbric/Korvane Trade Desk/business.db",
+                                      "Nimbric/ledgerbay/business.db", "ledgerbay/business.db"};
         return QDir(parentDir()).filePath(QString::fromLatin1(paths[n - 1]));
     }
     QStringList discoveryBackups() const
     {
-        return QDir(supportDir()).entryList({QStringLiteral("business.db.pre_discovery_backup_*")}, QDir::Files);
+        return QDir(supportDir())
+            .entryList({QStringLiteral("business.db.pre_discovery_backup_*")}, QDir::Files);
     }
 };
 
@@ -111,11 +118,26 @@ TEST_F(DatabaseOpenTest, FirstStartCreatesTheFullSchemaWithSeedRows)
     EXPECT_TRUE(QFileInfo::exists(storePath()));
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")), 13);
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")), 18);
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")),
+              18);
     // Every index of the schema; more are added on every opening for the hot queries.
-    const QStringList schemaIndexes = QStringLiteral("idx_products_sku idx_products_name idx_products_category idx_vendors_name idx_vendors_phone idx_customers_name idx_customers_phone idx_purchases_vendor idx_purchases_date idx_purchases_invoice idx_purchase_items_purchase idx_purchase_items_product idx_stock_batches_product idx_stock_batches_vendor idx_stock_batches_date idx_stock_batches_active idx_stock_movements_product idx_stock_movements_batch idx_stock_movements_created idx_sales_customer idx_sales_date idx_sales_invoice idx_sale_items_sale idx_sale_items_product idx_fifo_sale idx_fifo_sale_item idx_fifo_batch idx_vendor_products_vendor idx_vendor_products_product").split(QLatin1Char(' '));
+    const QStringList schemaIndexes =
+        QStringLiteral(
+            "idx_products_sku idx_products_name idx_products_category idx_vendors_name idx_vendors_phone "
+            "idx_customers_name idx_customers_phone idx_purchases_vendor idx_purchases_date "
+            "idx_purchases_invoice idx_purchase_items_purchase idx_purchase_items_product "
+            "idx_stock_batches_product idx_stock_batches_vendor idx_stock_batches_date "
+            "idx_stock_batches_active idx_stock_movements_product idx_stock_movements_batch "
+            "idx_stock_movements_created idx_sales_customer idx_sales_date idx_sales_invoice "
+            "idx_sale_items_sale idx_sale_items_product idx_fifo_sale idx_fifo_sale_item idx_fifo_batch "
+            "idx_vendor_products_vendor idx_vendor_products_product")
+            .split(QLatin1Char(' '));
     for (const QString &index : schemaIndexes)
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {index}), 1)
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                   {index}),
+            1)
             << index.toStdString();
     EXPECT_EQ(schemaIndexes.size(), 29);
 
@@ -129,8 +151,9 @@ TEST_F(DatabaseOpenTest, FirstStartCreatesTheFullSchemaWithSeedRows)
     const Row staff = *db.queryById(QStringLiteral("roles"), 2);
     EXPECT_EQ(staff.value(u"name"), Value(QStringLiteral("Staff")));
     // One moment for every seed row.
-    const Rows times = db.rawQuery(QStringLiteral("SELECT created_at FROM roles UNION SELECT updated_at FROM roles "
-                                                  "UNION SELECT created_at FROM users UNION SELECT created_at FROM customers"));
+    const Rows times = db.rawQuery(
+        QStringLiteral("SELECT created_at FROM roles UNION SELECT updated_at FROM roles "
+                       "UNION SELECT created_at FROM users UNION SELECT created_at FROM customers"));
     EXPECT_EQ(times.size(), 1u);
 }
 
@@ -138,10 +161,11 @@ TEST_F(DatabaseOpenTest, GenericOperationsKeepColumnOrderAndBindEveryValue)
 {
     DatabaseHelper &db = DatabaseHelper::instance();
     const QString hostile = QStringLiteral("x'); DROP TABLE customers; --");
-    const std::int64_t id = db.insert(QStringLiteral("customers"), {{QStringLiteral("name"), hostile},
-                                                                    {QStringLiteral("is_active"), std::int64_t{1}},
-                                                                    {QStringLiteral("created_at"), QStringLiteral("t")},
-                                                                    {QStringLiteral("updated_at"), QStringLiteral("t")}});
+    const std::int64_t id =
+        db.insert(QStringLiteral("customers"), {{QStringLiteral("name"), hostile},
+                                                {QStringLiteral("is_active"), std::int64_t{1}},
+                                                {QStringLiteral("created_at"), QStringLiteral("t")},
+                                                {QStringLiteral("updated_at"), QStringLiteral("t")}});
     QueryOptions options;
     options.columns = {QStringLiteral("phone"), QStringLiteral("name"), QStringLiteral("id")};
     options.where = QStringLiteral("name = ?");
@@ -170,14 +194,16 @@ TEST_F(DatabaseOpenTest, TransactionCommitsOrRollsBackWholly)
     const Row vendor = {{QStringLiteral("name"), QStringLiteral("A")},
                         {QStringLiteral("created_at"), QStringLiteral("t")},
                         {QStringLiteral("updated_at"), QStringLiteral("t")}};
-    const std::int64_t id = db.transaction([&](Executor &tx) { return db.insert(QStringLiteral("vendors"), vendor, &tx); });
+    const std::int64_t id =
+        db.transaction([&](Executor &tx) { return db.insert(QStringLiteral("vendors"), vendor, &tx); });
     EXPECT_GT(id, 0);
 
     EXPECT_THROW(db.transaction([&](Executor &tx) {
         db.insert(QStringLiteral("vendors"), vendor, &tx);
         // A nested step that fails takes the whole outer work with it.
         db.transaction([&](Executor &inner) { db.insert(QStringLiteral("vendors"), vendor, &inner); });
-        db.insert(QStringLiteral("products"), {{QStringLiteral("sku"), QStringLiteral("only-sku")}}, &tx); // NOT NULL fails
+        db.insert(QStringLiteral("products"), {{QStringLiteral("sku"), QStringLiteral("only-sku")}},
+                  &tx); // NOT NULL fails
     }),
                  StoreError);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM vendors")), 1);
@@ -197,9 +223,9 @@ TEST_F(DatabaseOpenTest, LegacyDiscoveryBySize)
     struct Case
     {
         const char *name;
-        int store;        // rows of about 1 kB; -1: missing, 0: an empty file
-        int c1, c2, c3;   // the same; -2: a file of 500 kB that is no database
-        int chosen;       // 0: nothing copied
+        int store;      // rows of about 1 kB; -1: missing, 0: an empty file
+        int c1, c2, c3; // the same; -2: a file of 500 kB that is no database
+        int chosen;     // 0: nothing copied
     };
     const Case cases[] = {
         {"larger third candidate replaces the store", 200, -1, -1, 500, 3},
@@ -238,7 +264,8 @@ TEST_F(DatabaseOpenTest, LegacyDiscoveryBySize)
             EXPECT_EQ(readTaggedStore(storePath()), before);
             EXPECT_TRUE(discoveryBackups().isEmpty());
         } else {
-            EXPECT_EQ(readTaggedStore(storePath()), (TaggedContent{QStringLiteral("candidate%1").arg(c.chosen), rows[c.chosen - 1]}));
+            EXPECT_EQ(readTaggedStore(storePath()),
+                      (TaggedContent{QStringLiteral("candidate%1").arg(c.chosen), rows[c.chosen - 1]}));
             EXPECT_EQ(readTaggedStore(candidate(c.chosen)).rows, rows[c.chosen - 1]); // stays in place
             const QStringList backups = discoveryBackups();
             if (c.store > 0) {
@@ -280,7 +307,8 @@ TEST_F(DatabaseOpenTest, TakeoverRollsBackJournalsLeftByACrash)
         const QString crashed = c.storeCrashed ? storePath() : candidate(3);
         const QString bare = QDir(parentDir()).filePath(QStringLiteral("bare-copy.db"));
         QFile::copy(crashed, bare);
-        ASSERT_NE(readTaggedStore(bare).tag, c.storeCrashed ? QStringLiteral("mine") : QStringLiteral("older"));
+        ASSERT_NE(readTaggedStore(bare).tag,
+                  c.storeCrashed ? QStringLiteral("mine") : QStringLiteral("older"));
         QFile::remove(bare);
 
         ASSERT_NO_THROW(DatabaseHelper::instance().database());
@@ -289,7 +317,8 @@ TEST_F(DatabaseOpenTest, TakeoverRollsBackJournalsLeftByACrash)
         EXPECT_EQ(readTaggedStore(storePath()), (TaggedContent{QStringLiteral("older"), 300}));
         const QStringList backups = discoveryBackups();
         ASSERT_EQ(backups.size(), 1);
-        EXPECT_EQ(readTaggedStore(QDir(supportDir()).filePath(backups[0])), (TaggedContent{QStringLiteral("mine"), 20}));
+        EXPECT_EQ(readTaggedStore(QDir(supportDir()).filePath(backups[0])),
+                  (TaggedContent{QStringLiteral("mine"), 20}));
         EXPECT_FALSE(QFileInfo::exists(storePath() + QStringLiteral("-journal")));
 
         // The next start finds nothing larger and copies nothing again.
@@ -368,13 +397,14 @@ TEST_F(DatabaseOpenTest, BusinessDataIsReadableByItsOwnerOnly)
 
     const auto ownerOnlyDir = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     for (const QString &dir : {folder, QFileInfo(*backup).absolutePath()}) {
         EXPECT_EQ(QFileInfo(dir).permissions() & (ownerOnlyDir | others), ownerOnlyDir) << dir.toStdString();
     }
     for (const QString &file : {QDir(folder).filePath(QStringLiteral("business.db")), *backup}) {
-        EXPECT_EQ(QFileInfo(file).permissions() & (ownerOnlyFile | others), ownerOnlyFile) << file.toStdString();
+        EXPECT_EQ(QFileInfo(file).permissions() & (ownerOnlyFile | others), ownerOnlyFile)
+            << file.toStdString();
     }
 }
 #endif
@@ -435,7 +465,9 @@ TEST_F(DatabaseOpenTest, EveryOlderVersionUpgradesToTheSameSchemaAndSeedRows)
 
         // History survives, notes included, and no reference points at a dropped copy.
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 3);
-        EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT notes FROM stock_movements WHERE id = 1")).front().value(u"notes"),
+        EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT notes FROM stock_movements WHERE id = 1"))
+                      .front()
+                      .value(u"notes"),
                   Value(QStringLiteral("first lot")));
         EXPECT_EQ(scalar(QStringLiteral("SELECT remaining_quantity FROM stock_batches WHERE id = 1")), 15);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%_broken%' "
@@ -446,9 +478,12 @@ TEST_F(DatabaseOpenTest, EveryOlderVersionUpgradesToTheSameSchemaAndSeedRows)
         // New history can be written against the upgraded tables.
         const std::int64_t item = db.insert(QStringLiteral("sale_items"), saleItem(1));
         db.insert(QStringLiteral("fifo_batch_consumption"),
-                  {{QStringLiteral("sale_id"), std::int64_t{1}}, {QStringLiteral("sale_item_id"), item},
-                   {QStringLiteral("batch_id"), std::int64_t{1}}, {QStringLiteral("quantity_consumed"), 1.0},
-                   {QStringLiteral("purchase_rate"), 50.0}, {QStringLiteral("total_cost"), 50.0},
+                  {{QStringLiteral("sale_id"), std::int64_t{1}},
+                   {QStringLiteral("sale_item_id"), item},
+                   {QStringLiteral("batch_id"), std::int64_t{1}},
+                   {QStringLiteral("quantity_consumed"), 1.0},
+                   {QStringLiteral("purchase_rate"), 50.0},
+                   {QStringLiteral("total_cost"), 50.0},
                    {QStringLiteral("created_at"), QStringLiteral("t")}});
         db.insert(QStringLiteral("vendor_products"), {{QStringLiteral("vendor_id"), std::int64_t{1}},
                                                       {QStringLiteral("product_id"), std::int64_t{1}},
@@ -475,27 +510,31 @@ TEST_F(DatabaseOpenTest, OpeningPaymentsAreMigratedOnceForPaidBills)
         std::int64_t purchasePayments;
         std::int64_t salePayments;
     };
-    for (const Case &c : {Case{4, false, 1, 1}, Case{9, false, 1, 1}, Case{9, true, 1, 1}, Case{10, false, 0, 0}}) {
+    for (const Case &c :
+         {Case{4, false, 1, 1}, Case{9, false, 1, 1}, Case{9, true, 1, 1}, Case{10, false, 0, 0}}) {
         SCOPED_TRACE(c.version);
         DatabaseHelper::resetForTesting();
         QFile::remove(storePath());
         writeLegacyStore(storePath(), {.version = c.version, .withOpeningPayment = c.existing});
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM payments WHERE reference_type = 'Purchase'")),
                   c.purchasePayments);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM payments WHERE reference_type = 'Sale'")), c.salePayments);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM payments WHERE reference_type = 'Sale'")),
+                  c.salePayments);
         if (c.version < 10 && !c.existing) {
-            const Row p = DatabaseHelper::instance()
-                              .rawQuery(QStringLiteral("SELECT * FROM payments WHERE reference_type = 'Purchase'"))
-                              .front();
+            const Row p =
+                DatabaseHelper::instance()
+                    .rawQuery(QStringLiteral("SELECT * FROM payments WHERE reference_type = 'Purchase'"))
+                    .front();
             EXPECT_EQ(p.value(u"reference_id"), Value(std::int64_t{1})); // the bill paid 0 gets none
             EXPECT_EQ(p.value(u"payment_type"), Value(QStringLiteral("Paid")));
             EXPECT_EQ(p.value(u"amount"), Value(500.0));
             EXPECT_EQ(p.value(u"payment_date"), Value(QStringLiteral("2024-03-01T00:00:00.000")));
             EXPECT_EQ(p.value(u"notes"), Value(QStringLiteral("Initial payment migrated")));
             EXPECT_TRUE(isNull(p.value(u"reference_number")));
-            const Row s = DatabaseHelper::instance()
-                              .rawQuery(QStringLiteral("SELECT * FROM payments WHERE reference_type = 'Sale'"))
-                              .front();
+            const Row s =
+                DatabaseHelper::instance()
+                    .rawQuery(QStringLiteral("SELECT * FROM payments WHERE reference_type = 'Sale'"))
+                    .front();
             EXPECT_EQ(s.value(u"payment_type"), Value(QStringLiteral("Received")));
             EXPECT_EQ(s.value(u"amount"), Value(100.0));
             EXPECT_EQ(s.value(u"payment_date"), Value(QStringLiteral("2024-03-03T00:00:00.000")));
@@ -543,7 +582,8 @@ TEST_F(DatabaseOpenTest, FailedUpgradeLeavesTheFileAsItWas)
     EXPECT_EQ(readAll(storePath()), before);
     SqliteConnection check(storePath());
     Executor e(check);
-    EXPECT_EQ(e.rawQuery(QStringLiteral("PRAGMA user_version")).front().cells().front().second, Value(std::int64_t{6}));
+    EXPECT_EQ(e.rawQuery(QStringLiteral("PRAGMA user_version")).front().cells().front().second,
+              Value(std::int64_t{6}));
 }
 
 TEST_F(DatabaseOpenTest, CorruptFileIsReportedAndLeftAlone)
@@ -573,8 +613,10 @@ TEST_F(DatabaseOpenTest, BackupNamesFollowTheClock)
         QString label;
         QString expected;
     };
-    for (const Case &c : {Case{456, QStringLiteral("pre_neon_sync"), QStringLiteral("backup_2026-01-05T14-03-07.123456_pre_neon_sync.db")},
-                          Case{0, QStringLiteral("pre_update_v"), QStringLiteral("backup_2026-01-05T14-03-07.123_pre_update_v.db")}}) {
+    for (const Case &c : {Case{456, QStringLiteral("pre_neon_sync"),
+                               QStringLiteral("backup_2026-01-05T14-03-07.123456_pre_neon_sync.db")},
+                          Case{0, QStringLiteral("pre_update_v"),
+                               QStringLiteral("backup_2026-01-05T14-03-07.123_pre_update_v.db")}}) {
         setClockForTesting([&] {
             return ClockReading{QDateTime(QDate(2026, 1, 5), QTime(14, 3, 7, 123)), c.micros};
         });
@@ -587,7 +629,8 @@ TEST_F(DatabaseOpenTest, BackupNamesFollowTheClock)
     }
     // The exact 000 milliseconds stay in the name.
     setClockForTesting([] { return ClockReading{QDateTime(QDate(2026, 1, 5), QTime(14, 3, 7, 0)), 0}; });
-    EXPECT_TRUE(db.createBackup(QStringLiteral("l"))->endsWith(QStringLiteral("backup_2026-01-05T14-03-07.000_l.db")));
+    EXPECT_TRUE(db.createBackup(QStringLiteral("l"))
+                    ->endsWith(QStringLiteral("backup_2026-01-05T14-03-07.000_l.db")));
 }
 
 TEST_F(DatabaseOpenTest, SecondInstanceWaitsForTheOthersWrite)
@@ -596,8 +639,9 @@ TEST_F(DatabaseOpenTest, SecondInstanceWaitsForTheOthersWrite)
     db.database();
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(storePath().toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO vendors (name, created_at, updated_at) "
-                                  "VALUES ('other', 't', 't');",
+    ASSERT_EQ(sqlite3_exec(other,
+                           "BEGIN IMMEDIATE; INSERT INTO vendors (name, created_at, updated_at) "
+                           "VALUES ('other', 't', 't');",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     std::thread release([other] {
@@ -605,9 +649,10 @@ TEST_F(DatabaseOpenTest, SecondInstanceWaitsForTheOthersWrite)
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     });
     EXPECT_NO_THROW(db.transaction([&](Executor &tx) {
-        db.insert(QStringLiteral("vendors"), {{QStringLiteral("name"), QStringLiteral("mine")},
-                                              {QStringLiteral("created_at"), QStringLiteral("t")},
-                                              {QStringLiteral("updated_at"), QStringLiteral("t")}},
+        db.insert(QStringLiteral("vendors"),
+                  {{QStringLiteral("name"), QStringLiteral("mine")},
+                   {QStringLiteral("created_at"), QStringLiteral("t")},
+                   {QStringLiteral("updated_at"), QStringLiteral("t")}},
                   &tx);
     }));
     release.join();

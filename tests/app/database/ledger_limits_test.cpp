@@ -29,7 +29,10 @@ protected:
         db().saveSaleTransaction(sale(buyer, invoice, QStringLiteral("2026-02-01"), {line}), {line});
     }
     double stock(std::int64_t product) { return db().getAvailableStockQuantity(product); }
-    double negativeBatches() { return scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batches WHERE remaining_quantity < 0")); }
+    double negativeBatches()
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batches WHERE remaining_quantity < 0"));
+    }
 };
 
 PaymentModel paymentFor(const QString &type, std::int64_t billId, double amount, const QDateTime &date)
@@ -69,7 +72,8 @@ TEST_F(LedgerLimitsTest, WhatTheScreensShowAsAvailableCanBeSold)
         for (double q : c.bought)
             buy(vendor, product, q, 7);
         for (double q : c.sold) {
-            ASSERT_EQ(refusal([&] { sell(buyer, product, q, QStringLiteral("INV-R%1").arg(++invoice)); }), QString());
+            ASSERT_EQ(refusal([&] { sell(buyer, product, q, QStringLiteral("INV-R%1").arg(++invoice)); }),
+                      QString());
         }
         EXPECT_EQ(stock(product), 0.0); // nothing left, not a remainder of 1e-16
         EXPECT_EQ(negativeBatches(), 0.0);
@@ -87,7 +91,8 @@ TEST_F(LedgerLimitsTest, WhatTheScreensShowAsAvailableCanBeSold)
     const auto salt = addProduct(QStringLiteral("Salt"));
     buy(vendor, salt, 1, 7);
     EXPECT_EQ(refusal([&] { sell(buyer, salt, 1.000001, QStringLiteral("INV-SALT")); }),
-              QStringLiteral("Insufficient stock for \"Salt\"! Available stock is 1.00 KG, but requested 1.00 KG."));
+              QStringLiteral(
+                  "Insufficient stock for \"Salt\"! Available stock is 1.00 KG, but requested 1.00 KG."));
 }
 
 TEST_F(LedgerLimitsTest, PurchaseLineCutToWhatWasSoldLeavesZeroNotBelow)
@@ -98,7 +103,8 @@ TEST_F(LedgerLimitsTest, PurchaseLineCutToWhatWasSoldLeavesZeroNotBelow)
     buy(vendor, rice, 3, 7);
     sell(buyer, rice, 0.7, QStringLiteral("INV-1"));
     sell(buyer, rice, 2.2, QStringLiteral("INV-2"));
-    const auto purchaseLine = static_cast<std::int64_t>(scalar(QStringLiteral("SELECT MAX(id) FROM purchase_items")));
+    const auto purchaseLine =
+        static_cast<std::int64_t>(scalar(QStringLiteral("SELECT MAX(id) FROM purchase_items")));
     // 2.9 were sold; the batch holds 0.09999999999999964 and 2.9 − 3 is −0.10000000000000009.
     EXPECT_EQ(refusal([&] { db().updatePurchaseItemTransaction(purchaseLine, 1, 2.9, 7); }), QString());
     EXPECT_EQ(negativeBatches(), 0.0);
@@ -115,7 +121,8 @@ TEST_F(LedgerLimitsTest, AmountsThatOverflowAreRefusedAndNothingIsWritten)
     // A caller may give a finite line total for a line whose rate times quantity is not.
     auto huge = purchaseLine(lead, 1e200, 1e200);
     huge.totalCost = 1;
-    db().savePurchaseTransaction(purchase(vendor, QStringLiteral("PUR-H"), QStringLiteral("2026-01-02"), {huge}), {huge});
+    db().savePurchaseTransaction(
+        purchase(vendor, QStringLiteral("PUR-H"), QStringLiteral("2026-01-02"), {huge}), {huge});
     sell(buyer, gold, 1, QStringLiteral("INV-G"));
     const auto goldLine = static_cast<std::int64_t>(scalar(QStringLiteral("SELECT MAX(id) FROM sale_items")));
     const auto before = snapshot();
@@ -130,8 +137,7 @@ TEST_F(LedgerLimitsTest, AmountsThatOverflowAreRefusedAndNothingIsWritten)
         {"sale line corrected to a rate times quantity that overflows",
          [&] { db().updateSaleItemTransaction(goldLine, 10, 1, 1e308); },
          QStringLiteral("The line total is too large to record")},
-        {"sale of a batch whose cost overflows",
-         [&] { sell(buyer, lead, 1e200, QStringLiteral("INV-L")); },
+        {"sale of a batch whose cost overflows", [&] { sell(buyer, lead, 1e200, QStringLiteral("INV-L")); },
          QStringLiteral("The cost of the line is too large to record")},
         {"purchase line corrected to an infinite cost",
          [&] { db().updatePurchaseItemTransaction(1, 1e200, 1, 1e200); },
@@ -139,8 +145,8 @@ TEST_F(LedgerLimitsTest, AmountsThatOverflowAreRefusedAndNothingIsWritten)
         {"purchase that makes the stock infinite",
          [&] {
              const auto l = LedgerTest::purchaseLine(lead, 1.7e308, 0);
-             db().savePurchaseTransaction(purchase(vendor, QStringLiteral("PUR-X"), QStringLiteral("2026-01-05"), {l, l}),
-                                          {l, l});
+             db().savePurchaseTransaction(
+                 purchase(vendor, QStringLiteral("PUR-X"), QStringLiteral("2026-01-05"), {l, l}), {l, l});
          },
          QStringLiteral("The stock of the product is too large to record")},
     };
@@ -149,12 +155,14 @@ TEST_F(LedgerLimitsTest, AmountsThatOverflowAreRefusedAndNothingIsWritten)
         EXPECT_EQ(refusal(c.action).toStdString(), c.message.toStdString());
         EXPECT_EQ(snapshot(), before);
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sale_items WHERE ABS(total_amount) > 1e308 OR ABS(profit) > 1e308 "
-                                    "OR ABS(total_cost) > 1e308")),
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM sale_items WHERE ABS(total_amount) > 1e308 OR ABS(profit) > 1e308 "
+                  "OR ABS(total_cost) > 1e308")),
               0.0);
     // Messages keep huge numbers short.
     EXPECT_EQ(refusal([&] { sell(buyer, gold, 1e250, QStringLiteral("INV-BIG")); }),
-              QStringLiteral("Insufficient stock for \"Gold\"! Available stock is 9.00 KG, but requested 1e+250 KG."));
+              QStringLiteral(
+                  "Insufficient stock for \"Gold\"! Available stock is 9.00 KG, but requested 1e+250 KG."));
 }
 
 TEST_F(LedgerLimitsTest, DatesOutsideTheLedgersRangeAreRefused)
@@ -233,10 +241,12 @@ TEST_F(LedgerLimitsTest, PaymentsMustPointAtTheirOwnExistingBill)
     PaymentModel moved = controller.payments().front();
     moved.referenceId = 2;
     EXPECT_FALSE(controller.updatePayment(moved, 20));
-    EXPECT_EQ(controller.error(), QStringLiteral("Failed to update payment: A payment cannot be moved to another bill"));
+    EXPECT_EQ(controller.error(),
+              QStringLiteral("Failed to update payment: A payment cannot be moved to another bill"));
     EXPECT_EQ(snapshot(), before);
 
-    EXPECT_TRUE(controller.addPayment(paymentFor(QStringLiteral("Advance"), 77, 5, when), 0)) << controller.error().toStdString();
+    EXPECT_TRUE(controller.addPayment(paymentFor(QStringLiteral("Advance"), 77, 5, when), 0))
+        << controller.error().toStdString();
 }
 
 TEST(LenientReaders, TextsThatNameNoNumberGiveTheFallback)

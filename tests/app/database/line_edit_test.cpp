@@ -19,7 +19,8 @@ protected:
     std::int64_t sell(double quantity, double rate, double discount = 0.0, double paid = 0.0)
     {
         auto line = saleLine(oil, quantity, rate);
-        SaleModel bill = sale(buyer, QStringLiteral("INV-%1").arg(++m_invoice), QStringLiteral("2026-01-10"), {line}, paid);
+        SaleModel bill = sale(buyer, QStringLiteral("INV-%1").arg(++m_invoice), QStringLiteral("2026-01-10"),
+                              {line}, paid);
         bill.discount = discount;
         db().saveSaleTransaction(bill, {line});
         return static_cast<std::int64_t>(scalar(QStringLiteral("SELECT MAX(id) FROM sale_items")));
@@ -30,9 +31,10 @@ protected:
     }
     Rows movements(const QString &type)
     {
-        return db().rawQuery(QStringLiteral("SELECT quantity, previous_quantity, new_quantity, batch_id, reference_id "
-                                            "FROM stock_movements WHERE reference_type = ? ORDER BY id"),
-                             {type});
+        return db().rawQuery(
+            QStringLiteral("SELECT quantity, previous_quantity, new_quantity, batch_id, reference_id "
+                           "FROM stock_movements WHERE reference_type = ? ORDER BY id"),
+            {type});
     }
     QString refusal(const std::function<void()> &action)
     {
@@ -62,9 +64,10 @@ TEST_F(LineEditTest, SaleLineIsGivenBackAndTakenAgainOldestFirst)
 
     EXPECT_EQ(remaining(a), 0.0);
     EXPECT_EQ(remaining(b), 9.0);
-    const Rows consumed = db().rawQuery(QStringLiteral("SELECT batch_id, quantity_consumed, total_cost FROM fifo_batch_consumption "
-                                                       "WHERE sale_item_id = ? ORDER BY id"),
-                                        {item});
+    const Rows consumed = db().rawQuery(
+        QStringLiteral("SELECT batch_id, quantity_consumed, total_cost FROM fifo_batch_consumption "
+                       "WHERE sale_item_id = ? ORDER BY id"),
+        {item});
     ASSERT_EQ(consumed.size(), 2u);
     EXPECT_EQ(consumed[0].value(u"batch_id"), Value(a));
     EXPECT_EQ(consumed[0].value(u"quantity_consumed"), Value(5.0));
@@ -129,16 +132,18 @@ TEST_F(LineEditTest, RefusalsChangeNothing)
         QString message;
     };
     const Case cases[] = {
-        {"more than stock plus the line",
-         [&] { db().updateSaleItemTransaction(item, 8, 1, 20); },
-         QStringLiteral("Insufficient stock for \"Oil\"! Available stock is 7.00 KG (current stock: 3.00 + 4.00 in "
-                        "this transaction). Cannot set quantity to 8.00 KG.")},
-        {"unknown sale line", [&] { db().updateSaleItemTransaction(999, 1, 1, 1); }, QStringLiteral("Sale item not found")},
+        {"more than stock plus the line", [&] { db().updateSaleItemTransaction(item, 8, 1, 20); },
+         QStringLiteral(
+             "Insufficient stock for \"Oil\"! Available stock is 7.00 KG (current stock: 3.00 + 4.00 in "
+             "this transaction). Cannot set quantity to 8.00 KG.")},
+        {"unknown sale line", [&] { db().updateSaleItemTransaction(999, 1, 1, 1); },
+         QStringLiteral("Sale item not found")},
         {"unknown purchase line", [&] { db().updatePurchaseItemTransaction(999, 1, 1, 1); },
          QStringLiteral("Purchase item not found")},
         {"purchase line below what was sold", [&] { db().updatePurchaseItemTransaction(1, 1, 3, 10); },
-         QStringLiteral("Cannot set the quantity of \"Oil\" to 3.00 KG: 4.00 KG of this purchase line has already "
-                        "been sold.")},
+         QStringLiteral(
+             "Cannot set the quantity of \"Oil\" to 3.00 KG: 4.00 KG of this purchase line has already "
+             "been sold.")},
         {"negative packs", [&] { db().updateSaleItemTransaction(item, -1, 2, 20); },
          QStringLiteral("Invalid number of packs: -1 is negative")},
         {"rate not a number", [&] { db().updatePurchaseItemTransaction(1, 1, 1, std::nan("")); },
@@ -151,7 +156,9 @@ TEST_F(LineEditTest, RefusalsChangeNothing)
     }
     // Down to exactly what was sold is allowed and leaves the batch empty, never negative.
     db().updatePurchaseItemTransaction(1, 1, 4, 10);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT remaining_quantity FROM stock_batches WHERE purchase_item_id = 1")), 0.0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT remaining_quantity FROM stock_batches WHERE purchase_item_id = 1")),
+        0.0);
 }
 
 TEST_F(LineEditTest, PurchaseLineMovesItsBatchAndRecomputesTheBill)

@@ -8,7 +8,8 @@ namespace {
 class PaymentTest : public LedgerTest
 {
 protected:
-    PaymentModel payment(std::int64_t saleId, double amount, const QString &date = QStringLiteral("2026-02-01"))
+    PaymentModel payment(std::int64_t saleId, double amount,
+                         const QString &date = QStringLiteral("2026-02-01"))
     {
         PaymentModel p;
         p.referenceType = QStringLiteral("Sale");
@@ -27,10 +28,14 @@ protected:
         const auto rice = addProduct(QStringLiteral("Rice"));
         buy(vendor, rice, 100, 5);
         auto line = saleLine(rice, 10, total / 10);
-        db().saveSaleTransaction(sale(buyer, QStringLiteral("INV-P"), QStringLiteral("2026-01-15"), {line}, paid), {line});
+        db().saveSaleTransaction(
+            sale(buyer, QStringLiteral("INV-P"), QStringLiteral("2026-01-15"), {line}, paid), {line});
         return *db().getSales().front().id;
     }
-    SaleModel bill(std::int64_t id) { return SaleModel::fromMap(*db().queryById(QStringLiteral("sales"), id)); }
+    SaleModel bill(std::int64_t id)
+    {
+        return SaleModel::fromMap(*db().queryById(QStringLiteral("sales"), id));
+    }
 };
 
 } // namespace
@@ -48,8 +53,10 @@ TEST_F(PaymentTest, StatusFollowsTheSumOfPayments)
         double balance;
         const char *status;
     };
-    for (const Step &s : {Step{200, 500, 500, "Partial"}, Step{500, 1000, 0, "Paid"}, Step{250, 1250, 0, "Paid"}}) {
-        ASSERT_TRUE(controller.addPayment(payment(saleId, s.amount), 1000)) << controller.error().toStdString();
+    for (const Step &s :
+         {Step{200, 500, 500, "Partial"}, Step{500, 1000, 0, "Paid"}, Step{250, 1250, 0, "Paid"}}) {
+        ASSERT_TRUE(controller.addPayment(payment(saleId, s.amount), 1000))
+            << controller.error().toStdString();
         const SaleModel b = bill(saleId);
         EXPECT_EQ(b.paidAmount, s.paid);
         EXPECT_EQ(b.balanceAmount, s.balance);
@@ -95,12 +102,14 @@ TEST_F(PaymentTest, PendingAmountRule)
         double amount, total, paid;
         std::optional<QString> problem;
     };
-    const QString over = QStringLiteral("The pending amount is \u20B9700.00. Please enter an amount equal to or lower "
-                                        "than that.");
+    const QString over =
+        QStringLiteral("The pending amount is \u20B9700.00. Please enter an amount equal to or lower "
+                       "than that.");
     for (const Case &c : {Case{700.0009, 1000, 300, std::nullopt}, Case{700.002, 1000, 300, over},
                           Case{700, 1000, 300, std::nullopt},
-                          Case{1, 100, 150, QStringLiteral("The pending amount is \u20B90.00. Please enter an amount "
-                                                           "equal to or lower than that.")}}) {
+                          Case{1, 100, 150,
+                               QStringLiteral("The pending amount is \u20B90.00. Please enter an amount "
+                                              "equal to or lower than that.")}}) {
         EXPECT_EQ(PaymentController::pendingAmountProblem(c.amount, c.total, c.paid), c.problem) << c.amount;
     }
 }
@@ -113,7 +122,8 @@ TEST_F(PaymentTest, PartyQueriesJoinTheirBills)
     const auto buyer = db().getSales().front().customerId;
     const Rows rows = db().getPaymentsByCustomerId(buyer);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].value(u"payment_date"), Value(QStringLiteral("2026-01-20T00:00:00.000"))); // newest first
+    EXPECT_EQ(rows[0].value(u"payment_date"),
+              Value(QStringLiteral("2026-01-20T00:00:00.000"))); // newest first
     EXPECT_EQ(rows[0].value(u"sale_id"), Value(saleId));
     EXPECT_EQ(rows[0].value(u"total_amount"), Value(800.0));
     EXPECT_TRUE(db().getPaymentsByVendorId(1).empty());

@@ -14,7 +14,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_db = std::make_unique<SqliteConnection>(m_dir.filePath(QStringLiteral("t.db")));
-        m_db->execute(QStringLiteral("CREATE TABLE t (k INTEGER, v TEXT); INSERT INTO t VALUES (1, 'a'), (1, 'b'), (2, 'c')"));
+        m_db->execute(QStringLiteral(
+            "CREATE TABLE t (k INTEGER, v TEXT); INSERT INTO t VALUES (1, 'a'), (1, 'b'), (2, 'c')"));
     }
     QTemporaryDir m_dir;
     std::unique_ptr<SqliteConnection> m_db;
@@ -47,7 +48,8 @@ TEST_F(SqliteConnectionTest, ManyDifferentStatementsStayCorrectPastTheCacheLimit
 {
     Executor executor(*m_db);
     for (int i = 0; i < 500; ++i) {
-        const Rows rows = executor.rawQuery(QStringLiteral("SELECT %1 + k AS n FROM t WHERE k = ?").arg(i), {std::int64_t{2}});
+        const Rows rows = executor.rawQuery(QStringLiteral("SELECT %1 + k AS n FROM t WHERE k = ?").arg(i),
+                                            {std::int64_t{2}});
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].value(u"n"), Value(std::int64_t{i + 2}));
     }

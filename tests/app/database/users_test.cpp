@@ -35,8 +35,10 @@ TEST_F(UsersTest, GoogleColumnsAreAddedOnFirstUseAndUsersRoundTrip)
     ASSERT_TRUE(created.id);
     for (const char *column : {"google_id", "email", "avatar_url"})
         EXPECT_TRUE(userColumns().contains(QString::fromLatin1(column))) << column;
-    EXPECT_EQ(store.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN "
-                                            "('idx_users_google_id', 'idx_users_email')")).size(),
+    EXPECT_EQ(store
+                  .rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN "
+                                           "('idx_users_google_id', 'idx_users_email')"))
+                  .size(),
               2u);
 
     EXPECT_EQ(store.getUserById(*created.id)->fullName, QStringLiteral("Asha K"));
@@ -45,7 +47,7 @@ TEST_F(UsersTest, GoogleColumnsAreAddedOnFirstUseAndUsersRoundTrip)
     // User names are exact; addresses and user names found by address ignore case.
     EXPECT_TRUE(store.getUserByUsername(QStringLiteral("Asha.K")));
     EXPECT_FALSE(store.getUserByUsername(QStringLiteral("asha.k")));
-    EXPECT_EQ(store.getUserByEmail(QStringLiteral("  ASHA@Shop.IN ")) ->id, created.id);
+    EXPECT_EQ(store.getUserByEmail(QStringLiteral("  ASHA@Shop.IN "))->id, created.id);
     EXPECT_EQ(store.getUserByEmail(QStringLiteral("asha.k"))->id, created.id);
     EXPECT_FALSE(store.getUserByEmail(QStringLiteral("nobody@shop.in")));
 

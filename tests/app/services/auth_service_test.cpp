@@ -29,7 +29,8 @@ QByteArray readFile(const QString &path)
 }
 
 class AuthServiceTest : public AuthFixture
-{};
+{
+};
 
 } // namespace
 
@@ -50,20 +51,23 @@ TEST_F(AuthServiceTest, RegisteredPasswordIsStoredInTheHashedFormAndSignsInTrimm
     EXPECT_EQ(QByteArray::fromBase64(parts[2].toLatin1()).size(), 16);
     EXPECT_EQ(QByteArray::fromBase64(parts[3].toLatin1()).size(), 32);
     // Two hashes of one password differ by their salt.
-    EXPECT_NE(password_hasher::hash(QStringLiteral("pass1234")), password_hasher::hash(QStringLiteral("pass1234")));
+    EXPECT_NE(password_hasher::hash(QStringLiteral("pass1234")),
+              password_hasher::hash(QStringLiteral("pass1234")));
 
     runTask(auth().logout());
     EXPECT_EQ(runTask(auth().login(QStringLiteral("ravi"), QStringLiteral("pass1234   "))), std::nullopt);
     EXPECT_EQ(auth().currentUser()->username, QStringLiteral("ravi"));
     runTask(auth().logout());
-    EXPECT_EQ(runTask(auth().login(QStringLiteral("Ravi"), QStringLiteral("pass1234"))),
-              Message(QStringLiteral("No account found with username \"Ravi\". Please check or register first.")));
+    EXPECT_EQ(
+        runTask(auth().login(QStringLiteral("Ravi"), QStringLiteral("pass1234"))),
+        Message(QStringLiteral("No account found with username \"Ravi\". Please check or register first.")));
 }
 
 TEST_F(AuthServiceTest, LoginFailuresAnswerWithTheirMessageAndSignNobodyIn)
 {
     addUser(QStringLiteral("meena"), password_hasher::hash(QStringLiteral("secret1")));
-    addUser(QStringLiteral("old"), password_hasher::hash(QStringLiteral("secret1")), QStringLiteral("Old"), false);
+    addUser(QStringLiteral("old"), password_hasher::hash(QStringLiteral("secret1")), QStringLiteral("Old"),
+            false);
     addUser(QStringLiteral("viaGoogle"), QString());
     addUser(QStringLiteral("broken"), QStringLiteral("pbkdf2_sha256$100000$!!$??"));
     const QString longName(10000, QLatin1Char('x'));
@@ -83,17 +87,21 @@ TEST_F(AuthServiceTest, LoginFailuresAnswerWithTheirMessageAndSignNobodyIn)
         {QStringLiteral("meena"), QStringLiteral("  "), QStringLiteral("Please enter your password.")},
         {QStringLiteral("nobody"), QStringLiteral("x"),
          QStringLiteral("No account found with username \"nobody\". Please check or register first.")},
-        {QStringLiteral("old"), QStringLiteral("secret1"), QStringLiteral("This account is currently deactivated.")},
-        {QStringLiteral("meena"), QStringLiteral("secret2"), QStringLiteral("Incorrect password. Please try again.")},
+        {QStringLiteral("old"), QStringLiteral("secret1"),
+         QStringLiteral("This account is currently deactivated.")},
+        {QStringLiteral("meena"), QStringLiteral("secret2"),
+         QStringLiteral("Incorrect password. Please try again.")},
         {QStringLiteral("meena"), longName, QStringLiteral("Incorrect password. Please try again.")},
-        {QStringLiteral("viaGoogle"), QStringLiteral("x"), QStringLiteral("Incorrect password. Please try again.")},
-        {QStringLiteral("broken"), QStringLiteral("x"), QStringLiteral("Incorrect password. Please try again.")},
+        {QStringLiteral("viaGoogle"), QStringLiteral("x"),
+         QStringLiteral("Incorrect password. Please try again.")},
+        {QStringLiteral("broken"), QStringLiteral("x"),
+         QStringLiteral("Incorrect password. Please try again.")},
         {longName, QStringLiteral("x"),
-         QStringLiteral("No account found with username \"") + QString(64, QLatin1Char('x')) + QChar(0x2026)
-             + QStringLiteral("\". Please check or register first.")},
+         QStringLiteral("No account found with username \"") + QString(64, QLatin1Char('x')) + QChar(0x2026) +
+             QStringLiteral("\". Please check or register first.")},
         {faces, QStringLiteral("x"),
-         QStringLiteral("No account found with username \"a") + face.repeated(63) + QChar(0x2026)
-             + QStringLiteral("\". Please check or register first.")},
+         QStringLiteral("No account found with username \"a") + face.repeated(63) + QChar(0x2026) +
+             QStringLiteral("\". Please check or register first.")},
     };
     QSignalSpy notified(&auth(), &ChangeNotifier::changed);
     for (const Case &c : cases) {
@@ -114,14 +122,20 @@ TEST_F(AuthServiceTest, RegisterChecksFieldsInOrderAndRefusesATakenName)
         QString fullName, username, password, message;
     };
     const Case cases[] = {
-        {QStringLiteral("   "), QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("Please enter your full name or store name.")},
-        {QStringLiteral("Asha"), QStringLiteral(" ab "), QStringLiteral("1"), QStringLiteral("Username must be at least 3 characters.")},
-        {QStringLiteral("Asha"), QStringLiteral("asha"), QStringLiteral(" 123 "), QStringLiteral("Password must be at least 4 characters.")},
+        {QStringLiteral("   "), QStringLiteral("a"), QStringLiteral("1"),
+         QStringLiteral("Please enter your full name or store name.")},
+        {QStringLiteral("Asha"), QStringLiteral(" ab "), QStringLiteral("1"),
+         QStringLiteral("Username must be at least 3 characters.")},
+        {QStringLiteral("Asha"), QStringLiteral("asha"), QStringLiteral(" 123 "),
+         QStringLiteral("Password must be at least 4 characters.")},
         {QStringLiteral("Asha"), QStringLiteral("meena"), QStringLiteral("1234"),
          QStringLiteral("Username \"meena\" is already taken. Please choose another username.")},
-        {huge, QStringLiteral("asha"), QStringLiteral("1234"), QStringLiteral("Full name must be at most 100 characters.")},
-        {QStringLiteral("Asha"), huge, QStringLiteral("1234"), QStringLiteral("Username must be at most 64 characters.")},
-        {QStringLiteral("Asha"), QStringLiteral("asha"), huge, QStringLiteral("Password must be at most 128 characters.")},
+        {huge, QStringLiteral("asha"), QStringLiteral("1234"),
+         QStringLiteral("Full name must be at most 100 characters.")},
+        {QStringLiteral("Asha"), huge, QStringLiteral("1234"),
+         QStringLiteral("Username must be at most 64 characters.")},
+        {QStringLiteral("Asha"), QStringLiteral("asha"), huge,
+         QStringLiteral("Password must be at most 128 characters.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -133,7 +147,8 @@ TEST_F(AuthServiceTest, RegisterChecksFieldsInOrderAndRefusesATakenName)
 
 TEST_F(AuthServiceTest, NonAsciiNamesAndPasswordsRoundTrip)
 {
-    const UserModel user = signedInAs(QStringLiteral("ஸ்வாதி டிரேடர்ஸ்"), QStringLiteral("ஸ்வாதி"), QStringLiteral("கடவுச்சொல்१"));
+    const UserModel user =
+        signedInAs(QStringLiteral("ஸ்வாதி டிரேடர்ஸ்"), QStringLiteral("ஸ்வாதி"), QStringLiteral("கடவுச்சொல்१"));
     EXPECT_EQ(user.fullName, QStringLiteral("ஸ்வாதி டிரேடர்ஸ்"));
     runTask(auth().logout());
     EXPECT_EQ(runTask(auth().login(QStringLiteral("ஸ்வாதி"), QStringLiteral("கடவுச்சொல்"))),
@@ -160,7 +175,8 @@ TEST_F(AuthServiceTest, ClearTextPasswordIsAcceptedOnceAndThenHeldHashed)
 TEST_F(AuthServiceTest, SignInRecordHoldsNoSecretAndGoesAwayOnSignOut)
 {
     QSignalSpy notified(&auth(), &ChangeNotifier::changed);
-    const UserModel user = signedInAs(QStringLiteral("Meena Stores"), QStringLiteral("meena"), QStringLiteral("secret-pass"));
+    const UserModel user =
+        signedInAs(QStringLiteral("Meena Stores"), QStringLiteral("meena"), QStringLiteral("secret-pass"));
     EXPECT_EQ(notified.count(), 1);
 
     const QByteArray text = readFile(sessionPath());
@@ -241,18 +257,23 @@ TEST_F(AuthServiceTest, InitialAdministratorPasswordIsSetOnlyWhileTheAccountHasN
 
 TEST_F(AuthServiceTest, ChangePasswordChecksTheCurrentOneAndTheRepeatedNewOne)
 {
-    EXPECT_EQ(runTask(auth().changePassword(QStringLiteral("a"), QStringLiteral("bbbb"), QStringLiteral("bbbb"))),
-              Message(QStringLiteral("Nobody is signed in.")));
+    EXPECT_EQ(
+        runTask(auth().changePassword(QStringLiteral("a"), QStringLiteral("bbbb"), QStringLiteral("bbbb"))),
+        Message(QStringLiteral("Nobody is signed in.")));
     signedInAs(QStringLiteral("Meena"), QStringLiteral("meena"), QStringLiteral("secret1"));
     struct Case
     {
         QString current, next, confirm, message;
     };
     const Case cases[] = {
-        {QStringLiteral(" "), QStringLiteral("abcd"), QStringLiteral("abcd"), QStringLiteral("Please enter your current password.")},
-        {QStringLiteral("secret1"), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("Password must be at least 4 characters.")},
-        {QStringLiteral("secret1"), QStringLiteral("abcd"), QStringLiteral("abce"), QStringLiteral("Passwords do not match. Please verify.")},
-        {QStringLiteral("secret2"), QStringLiteral("abcd"), QStringLiteral("abcd"), QStringLiteral("Current password is incorrect.")},
+        {QStringLiteral(" "), QStringLiteral("abcd"), QStringLiteral("abcd"),
+         QStringLiteral("Please enter your current password.")},
+        {QStringLiteral("secret1"), QStringLiteral("abc"), QStringLiteral("abc"),
+         QStringLiteral("Password must be at least 4 characters.")},
+        {QStringLiteral("secret1"), QStringLiteral("abcd"), QStringLiteral("abce"),
+         QStringLiteral("Passwords do not match. Please verify.")},
+        {QStringLiteral("secret2"), QStringLiteral("abcd"), QStringLiteral("abcd"),
+         QStringLiteral("Current password is incorrect.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -266,7 +287,8 @@ TEST_F(AuthServiceTest, ChangePasswordChecksTheCurrentOneAndTheRepeatedNewOne)
     EXPECT_EQ(runTask(auth().login(QStringLiteral("meena"), QStringLiteral("secret1"))),
               Message(QStringLiteral("Incorrect password. Please try again.")));
     EXPECT_EQ(runTask(auth().login(QStringLiteral("meena"), QStringLiteral("fresh-pass"))), std::nullopt);
-    EXPECT_TRUE(userNamed(QStringLiteral("meena"))->passwordHash.startsWith(QStringLiteral("pbkdf2_sha256$")));
+    EXPECT_TRUE(
+        userNamed(QStringLiteral("meena"))->passwordHash.startsWith(QStringLiteral("pbkdf2_sha256$")));
 }
 
 TEST_F(AuthServiceTest, AnAccountWithoutPasswordIsToldItHasNoneToChange)
@@ -275,8 +297,9 @@ TEST_F(AuthServiceTest, AnAccountWithoutPasswordIsToldItHasNoneToChange)
     writeFile(sessionPath(), QStringLiteral(R"({"userId": %1})").arg(*google.id).toUtf8());
     runTask(auth().init());
     ASSERT_TRUE(auth().currentUser());
-    EXPECT_EQ(runTask(auth().changePassword(QStringLiteral("x"), QStringLiteral("abcd"), QStringLiteral("abcd"))),
-              Message(QStringLiteral("This account signs in with Google and has no password to change.")));
+    EXPECT_EQ(
+        runTask(auth().changePassword(QStringLiteral("x"), QStringLiteral("abcd"), QStringLiteral("abcd"))),
+        Message(QStringLiteral("This account signs in with Google and has no password to change.")));
     EXPECT_EQ(userNamed(QStringLiteral("g@example.com"))->passwordHash, QString());
 }
 
@@ -287,9 +310,12 @@ TEST_F(AuthServiceTest, StoreFailureIsReportedAsADatabaseError)
     QDir(supportDir()).mkpath(QStringLiteral("business.db"));
     const Message message = runTask(auth().login(QStringLiteral("meena"), QStringLiteral("x")));
     ASSERT_TRUE(message);
-    EXPECT_TRUE(message->startsWith(QStringLiteral("Login failed due to a database error: "))) << message->toStdString();
-    const Message registration = runTask(auth().registerUser(QStringLiteral("A"), QStringLiteral("abc"), QStringLiteral("abcd")));
+    EXPECT_TRUE(message->startsWith(QStringLiteral("Login failed due to a database error: ")))
+        << message->toStdString();
+    const Message registration =
+        runTask(auth().registerUser(QStringLiteral("A"), QStringLiteral("abc"), QStringLiteral("abcd")));
     ASSERT_TRUE(registration);
-    EXPECT_TRUE(registration->startsWith(QStringLiteral("Registration failed: "))) << registration->toStdString();
+    EXPECT_TRUE(registration->startsWith(QStringLiteral("Registration failed: ")))
+        << registration->toStdString();
     EXPECT_FALSE(auth().currentUser());
 }

@@ -36,7 +36,8 @@ protected:
     }
 
     // One schedule second lasts `second`: long enough by default that no timer fires during a test.
-    ConnectivityService &monitor(QList<QUrl> urls, QStringList hosts = {}, std::chrono::milliseconds second = 10s)
+    ConnectivityService &monitor(QList<QUrl> urls, QStringList hosts = {},
+                                 std::chrono::milliseconds second = 10s)
     {
         ConnectivityService::Settings settings;
         settings.probeUrls = std::move(urls);
@@ -94,7 +95,11 @@ TEST_F(ConnectivityServiceTest, ProbesFallThroughInOrder)
     const Case cases[] = {
         {"first times out, second answers 200", status(204, 1500), status(200), {}, true},
         {"301 and 404 but the name resolves", status(301), status(404), {QStringLiteral("localhost")}, true},
-        {"301 and 404 and the name does not resolve", status(301), status(404), {QStringLiteral("name.invalid")}, false},
+        {"301 and 404 and the name does not resolve",
+         status(301),
+         status(404),
+         {QStringLiteral("name.invalid")},
+         false},
         {"server errors, nothing to resolve", status(500), status(503), {}, false},
     };
     for (const Case &c : cases) {
@@ -191,7 +196,8 @@ TEST_F(ConnectivityServiceTest, ProbeTargetsComeFromTheConfiguration)
     const QString path = QDir(dir.path()).filePath(QStringLiteral(".env"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("CONNECTIVITY_PROBE_URLS=http://127.0.0.1:9/generate_204, ftp://nope/x ,https://cdn.test/cdn-cgi/trace\n"
+    file.write("CONNECTIVITY_PROBE_URLS=http://127.0.0.1:9/generate_204, ftp://nope/x "
+               ",https://cdn.test/cdn-cgi/trace\n"
                "CONNECTIVITY_DNS_HOSTS=localhost,resolver.test\n");
     file.close();
     AppConfig::resetForTesting();

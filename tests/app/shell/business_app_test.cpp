@@ -1,7 +1,7 @@
-#include "shell/business_app.h"
 #include "database/database_helper.h"
 #include "l10n/locale_controller.h"
 #include "services/auth/password_hasher.h"
+#include "shell/business_app.h"
 #include "support/auth_fixture.h"
 #include "support/run_task.h"
 #include "views/auth/auth_screen.h"
@@ -45,7 +45,8 @@ TEST_F(BusinessAppTest, UnreadableStoreShowsAnErrorScreenAndRecoversOnRetry)
     auto *screen = qobject_cast<StoreErrorScreen *>(app.home());
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("path"))->text(), storePath());
-    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("message"))->text(), QStringLiteral("file is not a database"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("message"))->text(),
+              QStringLiteral("file is not a database"));
 
     // The user moves the bad file away and tries again.
     QFile::rename(storePath(), storePath() + QStringLiteral(".bad"));
@@ -82,7 +83,8 @@ TEST_F(BusinessAppTest, ARetryThatOpensTheStoreRunsTheAccountsStartUpAgain)
 
     runTask(auth().logout());
     EXPECT_NE(qobject_cast<AuthScreen *>(app.home()), nullptr);
-    EXPECT_EQ(runTask(auth().login(QStringLiteral("admin"), QStringLiteral("first-run-secret"))), std::nullopt);
+    EXPECT_EQ(runTask(auth().login(QStringLiteral("admin"), QStringLiteral("first-run-secret"))),
+              std::nullopt);
 }
 
 TEST_F(BusinessAppTest, LanguageChangeRebuildsTheHome)

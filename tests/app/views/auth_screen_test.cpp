@@ -81,7 +81,8 @@ TEST_F(AuthScreenTest, ModesChangeTheTextsAndKeepWhatWasTyped)
     EXPECT_EQ(child<QLabel>(QStringLiteral("subheading"))->text(),
               QStringLiteral("Enter your details to register in your offline database."));
     // Shown with one ampersand; the button text doubles it.
-    EXPECT_EQ(child<QPushButton>(QStringLiteral("submit"))->text(), QStringLiteral("Create Account && Sign In"));
+    EXPECT_EQ(child<QPushButton>(QStringLiteral("submit"))->text(),
+              QStringLiteral("Create Account && Sign In"));
     EXPECT_EQ(child<QPushButton>(QStringLiteral("switchMode"))->text(),
               QStringLiteral("Already registered? Sign in with your username"));
     EXPECT_EQ(child<QLabel>(QStringLiteral("googleText"))->text(), QStringLiteral("Sign up with Google"));
@@ -100,7 +101,8 @@ TEST_F(AuthScreenTest, ModesChangeTheTextsAndKeepWhatWasTyped)
 
 TEST_F(AuthScreenTest, AFailedSignInShowsTheMessageUntilTheModeChanges)
 {
-    addUser(QStringLiteral("meena"), password_hasher::hash(QStringLiteral("secret1")), QStringLiteral("Meena Stores"));
+    addUser(QStringLiteral("meena"), password_hasher::hash(QStringLiteral("secret1")),
+            QStringLiteral("Meena Stores"));
     type(QStringLiteral("signInUsername"), QStringLiteral("meena"));
     type(QStringLiteral("signInPassword"), QStringLiteral("secret2"));
     QTest::keyClick(edit(QStringLiteral("signInPassword")), Qt::Key_Return);
@@ -211,9 +213,11 @@ TEST_F(AuthScreenTest, TheCardFitsTheWindowDownToItsSmallestSize)
             SCOPED_TRACE(name);
             QWidget *part = child(QLatin1String(name));
             const QRect onCard(part->mapTo(card, QPoint(0, 0)), part->size());
-            EXPECT_TRUE(card->rect().contains(onCard)) << onCard.y() << " " << onCard.height() << " " << card->height();
+            EXPECT_TRUE(card->rect().contains(onCard))
+                << onCard.y() << " " << onCard.height() << " " << card->height();
         }
-        for (const int value : {scroll->verticalScrollBar()->minimum(), scroll->verticalScrollBar()->maximum()}) {
+        for (const int value :
+             {scroll->verticalScrollBar()->minimum(), scroll->verticalScrollBar()->maximum()}) {
             scroll->verticalScrollBar()->setValue(value);
             const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
             if (value == scroll->verticalScrollBar()->minimum()) {

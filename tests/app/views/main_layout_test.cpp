@@ -6,9 +6,9 @@
 #include "views/main_layout.h"
 #include "views/shared/not_found_screen.h"
 
-#include <QLabel>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -166,8 +166,8 @@ TEST_F(MainLayoutTest, ClicksOnTheSidebarAndTheHeaderNavigate)
     QStringList entries;
     for (const QPushButton *b : menu->findChildren<QPushButton *>())
         entries.append(b->objectName());
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("profile"), QStringLiteral("settings"), QStringLiteral("password"),
-                                    QStringLiteral("logout")}));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("profile"), QStringLiteral("settings"),
+                                    QStringLiteral("password"), QStringLiteral("logout")}));
     QTest::mouseClick(menu->findChild<QPushButton *>(QStringLiteral("settings")), Qt::LeftButton);
     EXPECT_EQ(shell->currentRoute(), QStringLiteral("/settings"));
 }
@@ -301,7 +301,8 @@ TEST_F(MainLayoutTest, TheActiveEntryIsScrolledIntoViewWhenTheRouteChanges)
     const QWidget *viewport = shell->findChild<QScrollArea *>(QStringLiteral("navScroll"))->viewport();
     for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
         shell->resize(size);
-        for (const char *route : {"/settings", "/ai_copilot", "/payments", "/seller_details:3", "/dashboard"}) {
+        for (const char *route :
+             {"/settings", "/ai_copilot", "/payments", "/seller_details:3", "/dashboard"}) {
             SCOPED_TRACE(testing::Message() << size.height() << " " << route);
             shell->navigate(QLatin1String(route));
             SidebarNavItem *shown = nullptr;

@@ -2,9 +2,9 @@
 #include "components/sign_out_dialog.h"
 #include "components/toast.h"
 #include "engine/engine_view.h"
-#include "shell/business_app.h"
 #include "l10n/locale_controller.h"
 #include "services/auth/password_hasher.h"
+#include "shell/business_app.h"
 #include "support/auth_fixture.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"
@@ -43,7 +43,8 @@ QLineEdit *edit(QWidget *root, const QString &field)
 
 TEST_F(SignInFlowTest, SigningInAndOutSwitchesTheWholeWindow)
 {
-    addUser(QStringLiteral("meena"), password_hasher::hash(QStringLiteral("secret1")), QStringLiteral("Meena Stores"));
+    addUser(QStringLiteral("meena"), password_hasher::hash(QStringLiteral("secret1")),
+            QStringLiteral("Meena Stores"));
     BusinessApp app;
     app.resize(1280, 800);
     app.show();
@@ -94,7 +95,8 @@ TEST_F(SignInFlowTest, ARememberedSessionOpensTheWorkspaceAtTheDashboard)
 
 TEST_F(SignInFlowTest, TypingRightAwayGoesToTheUsernameAtStartAndAfterSigningOut)
 {
-    addUser(QStringLiteral("meena"), password_hasher::hash(QStringLiteral("secret1")), QStringLiteral("Meena Stores"));
+    addUser(QStringLiteral("meena"), password_hasher::hash(QStringLiteral("secret1")),
+            QStringLiteral("Meena Stores"));
     // As in the program: the engine's view holds the focus when the root view arrives.
     engine::EngineView view;
     view.resize(1280, 800);
@@ -121,7 +123,8 @@ TEST_F(SignInFlowTest, TypingRightAwayGoesToTheUsernameAtStartAndAfterSigningOut
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("submit"));
     QTest::keyClick(focused, Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app->findChild<AuthScreen *>()->isBusy(); }, 10000));
-    EXPECT_EQ(app->findChild<AuthScreen *>()->errorText(), QStringLiteral("Incorrect password. Please try again."));
+    EXPECT_EQ(app->findChild<AuthScreen *>()->errorText(),
+              QStringLiteral("Incorrect password. Please try again."));
 
     // After signing out the fresh sign-in screen takes the keys again.
     signedInAs(QStringLiteral("Ravi"), QStringLiteral("ravi"));

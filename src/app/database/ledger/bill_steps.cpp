@@ -41,16 +41,17 @@ void insertInitialPayment(Executor &executor, const BillKind &kind, const Initia
     // The row PaymentModel::toMap gives, written without building the model: every bill paid at once
     // comes through here.
     Statement stmt = executor.connection().prepare(QStringLiteral(
-        "INSERT INTO payments (reference_type, reference_id, payment_type, amount, payment_method, payment_date, "
+        "INSERT INTO payments (reference_type, reference_id, payment_type, amount, payment_method, "
+        "payment_date, "
         "reference_number, notes, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?, ?)"));
-    stmt.bindAll({QString::fromLatin1(kind.referenceType), p.referenceId, QString::fromLatin1(kind.paymentType),
-                  p.amount, p.paymentMethod, toIsoText(p.paymentDate), QStringLiteral("Initial payment"), p.createdBy,
-                  p.createdAt});
+    stmt.bindAll({QString::fromLatin1(kind.referenceType), p.referenceId,
+                  QString::fromLatin1(kind.paymentType), p.amount, p.paymentMethod, toIsoText(p.paymentDate),
+                  QStringLiteral("Initial payment"), p.createdBy, p.createdAt});
     stmt.step();
 }
 
-void recalculateBillTotals(Executor &executor, const BillKind &kind, std::int64_t billId, double lines, double total,
-                           const QString &now)
+void recalculateBillTotals(Executor &executor, const BillKind &kind, std::int64_t billId, double lines,
+                           double total, const QString &now)
 {
     Q_ASSERT_X(executor.connection().inTransaction(), "ledger", "runs inside the operation's transaction");
     Statement read = executor.connection().prepare(
@@ -106,11 +107,13 @@ void recalculatePaymentStatus(Executor &executor, const QString &referenceType, 
                     QStringLiteral("id = ?"), {referenceId});
 }
 
-void validatePayment(Executor &executor, const PaymentModel &payment, const std::optional<PaymentModel> &stored)
+void validatePayment(Executor &executor, const PaymentModel &payment,
+                     const std::optional<PaymentModel> &stored)
 {
     requireFinite(payment.amount, QStringLiteral("amount"));
     requireBillDate(payment.paymentDate, QStringLiteral("payment date"));
-    if (stored && (stored->referenceType != payment.referenceType || stored->referenceId != payment.referenceId))
+    if (stored &&
+        (stored->referenceType != payment.referenceType || stored->referenceId != payment.referenceId))
         throw LedgerError(QStringLiteral("A payment cannot be moved to another bill"));
     if (const BillKind *kind = BillKind::forReferenceType(payment.referenceType);
         kind && !rowExists(executor, kind->table, payment.referenceId))

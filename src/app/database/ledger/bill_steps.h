@@ -15,9 +15,9 @@ namespace ledger {
 // A sale or a purchase: where it lives and how its payments are named.
 struct BillKind
 {
-    const char *table; // "sales" / "purchases"
+    const char *table;         // "sales" / "purchases"
     const char *referenceType; // "Sale" / "Purchase"
-    const char *paymentType; // "Received" / "Paid"
+    const char *paymentType;   // "Received" / "Paid"
 
     static const BillKind &sale();
     static const BillKind &purchase();
@@ -52,6 +52,7 @@ void recalculatePaymentStatus(Executor &executor, const QString &referenceType, 
 
 // Refuses a payment the ledger cannot record: an amount or date out of range, a "Sale" or "Purchase"
 // reference to a bill that does not exist, or (with `stored`, when correcting) a move to another bill.
-void validatePayment(Executor &executor, const PaymentModel &payment, const std::optional<PaymentModel> &stored);
+void validatePayment(Executor &executor, const PaymentModel &payment,
+                     const std::optional<PaymentModel> &stored);
 
 } // namespace ledger

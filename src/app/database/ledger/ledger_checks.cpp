@@ -31,8 +31,8 @@ QString productName(Executor &executor, std::int64_t productId)
 
 bool rowExists(Executor &executor, const char *table, std::int64_t id)
 {
-    Statement stmt =
-        executor.connection().prepare(QStringLiteral("SELECT 1 FROM %1 WHERE id = ?").arg(QLatin1String(table)));
+    Statement stmt = executor.connection().prepare(
+        QStringLiteral("SELECT 1 FROM %1 WHERE id = ?").arg(QLatin1String(table)));
     stmt.bind(1, id);
     return stmt.step();
 }
@@ -89,7 +89,8 @@ void validateBill(Executor &executor, const BillFigures &bill)
         requireFinite(item.tax, QStringLiteral("tax") + line);
         requireFinite(item.total, bill.lineTotalName + line);
         if (!rowExists(executor, "products", item.productId))
-            throw LedgerError(QStringLiteral("Product %1 in line %2 does not exist").arg(item.productId).arg(i + 1));
+            throw LedgerError(
+                QStringLiteral("Product %1 in line %2 does not exist").arg(item.productId).arg(i + 1));
     }
     for (const auto &[value, name] : bill.amounts)
         requireFinite(value, name);

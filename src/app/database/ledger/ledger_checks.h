@@ -49,11 +49,11 @@ struct LineFigures
 // A bill as the checks see it: what it is called, its party, date, amounts and lines.
 struct BillFigures
 {
-    QString kind; // "sale" or "purchase"
-    QString rateName; // "selling rate" or "purchase rate"
-    QString lineTotalName; // "total amount" or "total cost"
+    QString kind;                     // "sale" or "purchase"
+    QString rateName;                 // "selling rate" or "purchase rate"
+    QString lineTotalName;            // "total amount" or "total cost"
     const char *partyTable = nullptr; // "customers" or "vendors"
-    QString partyName; // "Buyer" or "Seller"
+    QString partyName;                // "Buyer" or "Seller"
     std::int64_t partyId = 0;
     QDateTime date;
     std::vector<std::pair<double, QString>> amounts; // finite: subtotal, discount, …

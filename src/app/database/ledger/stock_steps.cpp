@@ -67,7 +67,8 @@ void consumeFifo(Executor &executor, const FifoPlan &plan, std::int64_t saleId, 
         Statement consume = connection.prepare(QStringLiteral(
             "INSERT INTO fifo_batch_consumption (sale_id, sale_item_id, batch_id, quantity_consumed, "
             "purchase_rate, total_cost, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        consume.bindAll({saleId, saleItemId, take.batchId, take.quantity, take.rate, take.quantity * take.rate, now});
+        consume.bindAll(
+            {saleId, saleItemId, take.batchId, take.quantity, take.rate, take.quantity * take.rate, now});
         consume.step();
         Statement lower = connection.prepare(
             QStringLiteral("UPDATE stock_batches SET remaining_quantity = ?, updated_at = ? WHERE id = ?"));
@@ -89,8 +90,9 @@ void giveBackConsumption(Executor &executor, std::int64_t saleItemId, const QStr
             consumed.emplace_back(std::get<std::int64_t>(rows.column(0)), realOf(rows.column(1)));
     }
     for (const auto &[batchId, quantity] : consumed) {
-        Statement restore = connection.prepare(QStringLiteral(
-            "UPDATE stock_batches SET remaining_quantity = remaining_quantity + ?, updated_at = ? WHERE id = ?"));
+        Statement restore =
+            connection.prepare(QStringLiteral("UPDATE stock_batches SET remaining_quantity = "
+                                              "remaining_quantity + ?, updated_at = ? WHERE id = ?"));
         restore.bindAll({quantity, now, batchId});
         restore.step();
     }
@@ -109,8 +111,8 @@ void recordMovement(Executor &executor, const Movement &m)
         "INSERT INTO stock_movements (product_id, batch_id, movement_type, quantity, previous_quantity, "
         "new_quantity, reference_type, reference_id, notes, created_by, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)"));
-    stmt.bindAll({m.productId, optionalValue(m.batchId), m.movementType, m.quantity, stock - m.stockChange, stock,
-                  m.referenceType, m.referenceId, m.createdBy, m.createdAt});
+    stmt.bindAll({m.productId, optionalValue(m.batchId), m.movementType, m.quantity, stock - m.stockChange,
+                  stock, m.referenceType, m.referenceId, m.createdBy, m.createdAt});
     stmt.step();
 }
 

@@ -45,7 +45,7 @@ struct Movement
     std::int64_t productId = 0;
     std::optional<std::int64_t> batchId;
     QString movementType;
-    double quantity = 0.0; // as stored: the amount moved, signed for a purchase line edit
+    double quantity = 0.0;    // as stored: the amount moved, signed for a purchase line edit
     double stockChange = 0.0; // what the movement did to the stock: + in, − out
     QString referenceType;
     std::int64_t referenceId = 0;

@@ -43,7 +43,8 @@ std::int64_t Executor::insert(const QString &table, const Row &values)
     return m_connection.lastInsertRowId();
 }
 
-int Executor::update(const QString &table, const Row &values, const QString &where, const std::vector<Value> &whereArgs)
+int Executor::update(const QString &table, const Row &values, const QString &where,
+                     const std::vector<Value> &whereArgs)
 {
     if (values.empty())
         return 0;
@@ -71,9 +72,10 @@ int Executor::remove(const QString &table, const QString &where, const std::vect
 
 Rows Executor::query(const QString &table, const QueryOptions &options)
 {
-    QString sql = QStringLiteral("SELECT ")
-                  + (options.columns.isEmpty() ? QStringLiteral("*") : options.columns.join(QStringLiteral(", ")))
-                  + QStringLiteral(" FROM ") + quoted(table);
+    QString sql =
+        QStringLiteral("SELECT ") +
+        (options.columns.isEmpty() ? QStringLiteral("*") : options.columns.join(QStringLiteral(", "))) +
+        QStringLiteral(" FROM ") + quoted(table);
     if (!options.where.isEmpty())
         sql += QStringLiteral(" WHERE ") + options.where;
     if (!options.orderBy.isEmpty())

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "database/sqlite/sqlite_connection.h"
 #include "core/value.h"
+#include "database/sqlite/sqlite_connection.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
 
 // Optional parts of a table query; all texts come from the program's own code.
 struct QueryOptions
@@ -24,7 +23,11 @@ class Executor
 {
 public:
     // Statements of an executor without caching are finalized after use (schema changes, upgrades).
-    enum class Caching { On, Off };
+    enum class Caching
+    {
+        On,
+        Off
+    };
 
     explicit Executor(SqliteConnection &connection, Caching caching = Caching::On)
         : m_connection(connection)

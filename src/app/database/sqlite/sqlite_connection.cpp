@@ -43,7 +43,8 @@ void Statement::bind(int index, const Value &value)
         rc = sqlite3_bind_double(m_stmt, index, *d);
     } else {
         const QByteArray utf8 = std::get<QString>(value).toUtf8();
-        rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
+                               SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
         m_connection->fail(rc);
@@ -53,8 +54,9 @@ void Statement::bindAll(const std::vector<Value> &values)
 {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (static_cast<int>(values.size()) != expected)
-        throw StoreError(SQLITE_RANGE, "bad parameter or other API misuse: expected " + std::to_string(expected)
-                                           + " arguments, got " + std::to_string(values.size()));
+        throw StoreError(SQLITE_RANGE, "bad parameter or other API misuse: expected " +
+                                           std::to_string(expected) + " arguments, got " +
+                                           std::to_string(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i)
         bind(static_cast<int>(i) + 1, values[i]);
 }

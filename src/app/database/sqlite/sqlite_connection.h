@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/sqlite/store_error.h"
 #include "core/value.h"
+#include "database/sqlite/store_error.h"
 
 #include <QHashFunctions>
 #include <QString>
@@ -54,7 +54,12 @@ private:
 class SqliteConnection final
 {
 public:
-    enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
+    enum class Mode
+    {
+        ReadWriteCreate,
+        ReadWrite,
+        ReadOnly
+    };
     // Opens the file (creating it in the default mode); throws StoreError.
     explicit SqliteConnection(const QString &path, Mode mode = Mode::ReadWriteCreate);
     ~SqliteConnection();

@@ -106,13 +106,14 @@ void GoogleSignIn::cancel()
 QCoro::Task<GoogleIdentity> GoogleSignIn::run()
 {
     if (m_settings.clientId.trimmed().isEmpty())
-        throw SignInError(QStringLiteral("Google sign-in is not set up (GOOGLE_CLIENT_ID is missing from .env)"));
+        throw SignInError(
+            QStringLiteral("Google sign-in is not set up (GOOGLE_CLIENT_ID is missing from .env)"));
 
     // PKCE: the code is only worth something together with this verifier, which never leaves the program
     // except to the token endpoint.
     const QString verifier = randomToken(32);
-    const QString challenge = QString::fromLatin1(
-        id_token_verifier::base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)));
+    const QString challenge = QString::fromLatin1(id_token_verifier::base64Url(
+        QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)));
     const QString state = randomToken(24);
     const QString nonce = randomToken(24);
 
@@ -152,8 +153,9 @@ QCoro::Task<GoogleIdentity> GoogleSignIn::run()
                                       : QStringLiteral("no answer came back from the browser in time"));
     }
     if (answer->hasQueryItem(QStringLiteral("error"))) {
-        throw SignInError(QStringLiteral("Google did not allow the sign-in (%1)")
-                              .arg(outsideText(answer->queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded))));
+        throw SignInError(
+            QStringLiteral("Google did not allow the sign-in (%1)")
+                .arg(outsideText(answer->queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded))));
     }
     const QString code = answer->queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     if (code.isEmpty())
@@ -183,7 +185,7 @@ QCoro::Task<GoogleIdentity> GoogleSignIn::run()
 }
 
 QCoro::Task<QByteArray> GoogleSignIn::_exchangeCode(const QString &code, const QUrl &redirectUri,
-                                                   const QString &verifier)
+                                                    const QString &verifier)
 {
     QList<QPair<QString, QString>> fields{
         {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
@@ -228,6 +230,7 @@ QCoro::Task<QByteArray> GoogleSignIn::_fetchKeys()
     request.maxBodyBytes = 1024 * 1024;
     const net::HttpResult result = co_await net::HttpClient::send(request);
     if (!result.isSuccess())
-        throw SignInError(QStringLiteral("Google's signing keys could not be fetched (%1)").arg(result.describe()));
+        throw SignInError(
+            QStringLiteral("Google's signing keys could not be fetched (%1)").arg(result.describe()));
     co_return result.body;
 }

@@ -63,7 +63,8 @@ public:
     static void setSystemBrowser(BrowserOpener opener);
 
 private:
-    QCoro::Task<QByteArray> _exchangeCode(const QString &code, const QUrl &redirectUri, const QString &verifier);
+    QCoro::Task<QByteArray> _exchangeCode(const QString &code, const QUrl &redirectUri,
+                                          const QString &verifier);
     QCoro::Task<QByteArray> _fetchKeys();
 
     GoogleSignInSettings m_settings;

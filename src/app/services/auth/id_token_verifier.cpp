@@ -21,12 +21,30 @@ namespace {
 constexpr qsizetype kMaxTokenBytes = 64 * 1024;
 constexpr int kMinRsaBits = 2048;
 
-struct PkeyFree { void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); } };
-struct PkeyCtxFree { void operator()(EVP_PKEY_CTX *p) const { EVP_PKEY_CTX_free(p); } };
-struct MdCtxFree { void operator()(EVP_MD_CTX *p) const { EVP_MD_CTX_free(p); } };
-struct BnFree { void operator()(BIGNUM *p) const { BN_free(p); } };
-struct ParamBldFree { void operator()(OSSL_PARAM_BLD *p) const { OSSL_PARAM_BLD_free(p); } };
-struct ParamFree { void operator()(OSSL_PARAM *p) const { OSSL_PARAM_free(p); } };
+struct PkeyFree
+{
+    void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
+};
+struct PkeyCtxFree
+{
+    void operator()(EVP_PKEY_CTX *p) const { EVP_PKEY_CTX_free(p); }
+};
+struct MdCtxFree
+{
+    void operator()(EVP_MD_CTX *p) const { EVP_MD_CTX_free(p); }
+};
+struct BnFree
+{
+    void operator()(BIGNUM *p) const { BN_free(p); }
+};
+struct ParamBldFree
+{
+    void operator()(OSSL_PARAM_BLD *p) const { OSSL_PARAM_BLD_free(p); }
+};
+struct ParamFree
+{
+    void operator()(OSSL_PARAM *p) const { OSSL_PARAM_free(p); }
+};
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
 [[noreturn]] void fail(const QString &why)
@@ -51,14 +69,14 @@ Pkey rsaPublicKey(const QByteArray &modulus, const QByteArray &exponent)
     std::unique_ptr<BIGNUM, BnFree> e(BN_bin2bn(reinterpret_cast<const unsigned char *>(exponent.constData()),
                                                 static_cast<int>(exponent.size()), nullptr));
     std::unique_ptr<OSSL_PARAM_BLD, ParamBldFree> builder(OSSL_PARAM_BLD_new());
-    if (!n || !e || !builder || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_N, n.get())
-        || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_E, e.get()))
+    if (!n || !e || !builder || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_N, n.get()) ||
+        !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_E, e.get()))
         return nullptr;
     std::unique_ptr<OSSL_PARAM, ParamFree> params(OSSL_PARAM_BLD_to_param(builder.get()));
     std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     EVP_PKEY *raw = nullptr;
-    if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1
-        || EVP_PKEY_fromdata(ctx.get(), &raw, EVP_PKEY_PUBLIC_KEY, params.get()) != 1)
+    if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
+        EVP_PKEY_fromdata(ctx.get(), &raw, EVP_PKEY_PUBLIC_KEY, params.get()) != 1)
         return nullptr;
     Pkey key(raw);
     if (EVP_PKEY_get_bits(key.get()) < kMinRsaBits)
@@ -74,8 +92,7 @@ bool verifyRs256(EVP_PKEY *key, const QByteArray &signedPart, const QByteArray &
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
                             static_cast<size_t>(signature.size()),
                             reinterpret_cast<const unsigned char *>(signedPart.constData()),
-                            static_cast<size_t>(signedPart.size()))
-           == 1;
+                            static_cast<size_t>(signedPart.size())) == 1;
 }
 
 std::vector<Pkey> candidateKeys(const QByteArray &jwks, const QString &kid)
@@ -86,9 +103,11 @@ std::vector<Pkey> candidateKeys(const QByteArray &jwks, const QString &kid)
         const QJsonObject jwk = entry.toObject();
         if (jwk.value(QLatin1String("kty")).toString() != QLatin1String("RSA"))
             continue;
-        if (jwk.contains(QLatin1String("use")) && jwk.value(QLatin1String("use")).toString() != QLatin1String("sig"))
+        if (jwk.contains(QLatin1String("use")) &&
+            jwk.value(QLatin1String("use")).toString() != QLatin1String("sig"))
             continue;
-        if (jwk.contains(QLatin1String("alg")) && jwk.value(QLatin1String("alg")).toString() != QLatin1String("RS256"))
+        if (jwk.contains(QLatin1String("alg")) &&
+            jwk.value(QLatin1String("alg")).toString() != QLatin1String("RS256"))
             continue;
         if (!kid.isEmpty() && jwk.value(QLatin1String("kid")).toString() != kid)
             continue;
@@ -136,8 +155,8 @@ std::optional<QByteArray> fromBase64Url(const QByteArray &text)
     QByteArray padded = text;
     while (padded.size() % 4 != 0)
         padded += '=';
-    auto decoded = QByteArray::fromBase64Encoding(padded, QByteArray::Base64UrlEncoding
-                                                              | QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = QByteArray::fromBase64Encoding(padded, QByteArray::Base64UrlEncoding |
+                                                              QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return *decoded;
@@ -185,7 +204,8 @@ Claims verify(const QByteArray &token, const QByteArray &jwks, const Expectation
         fail(QStringLiteral("the ID token has expired"));
     const auto iat = numericClaim(claims, QStringLiteral("iat"));
     const auto nbf = numericClaim(claims, QStringLiteral("nbf"));
-    if ((iat && *iat > expect.now + expect.leewaySeconds) || (nbf && *nbf > expect.now + expect.leewaySeconds))
+    if ((iat && *iat > expect.now + expect.leewaySeconds) ||
+        (nbf && *nbf > expect.now + expect.leewaySeconds))
         fail(QStringLiteral("the ID token is not valid yet (check the computer's clock)"));
     if (!expect.nonce.isEmpty() && claims.value(QLatin1String("nonce")).toString() != expect.nonce)
         fail(QStringLiteral("the ID token does not belong to this sign-in (nonce mismatch)"));

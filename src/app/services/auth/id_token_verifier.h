@@ -12,9 +12,9 @@ namespace id_token_verifier {
 
 struct Expectations
 {
-    QString audience;    // the client id
-    QStringList issuers; // any one of them
-    QString nonce;       // empty: not checked
+    QString audience;     // the client id
+    QStringList issuers;  // any one of them
+    QString nonce;        // empty: not checked
     std::int64_t now = 0; // seconds since the epoch
     int leewaySeconds = 60;
 };

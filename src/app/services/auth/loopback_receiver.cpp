@@ -24,12 +24,12 @@ void answer(QTcpSocket *socket, int status, const QByteArray &reason, const QByt
 
 QByteArray page(const QByteArray &title, const QByteArray &text)
 {
-    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title
-           + "</title></head><body style=\"font-family:Inter,Segoe UI,Arial,sans-serif;background:#F7F7FC;"
-             "color:#1C1B29;display:flex;align-items:center;justify-content:center;height:100vh;margin:0\">"
-             "<div style=\"background:#fff;border:1px solid #E6E4F0;border-radius:16px;padding:32px 40px;"
-             "max-width:420px\"><h2 style=\"margin-top:0;color:#6D3DF5\">"
-           + title + "</h2><p>" + text + "</p></div></body></html>";
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title +
+           "</title></head><body style=\"font-family:Inter,Segoe UI,Arial,sans-serif;background:#F7F7FC;"
+           "color:#1C1B29;display:flex;align-items:center;justify-content:center;height:100vh;margin:0\">"
+           "<div style=\"background:#fff;border:1px solid #E6E4F0;border-radius:16px;padding:32px 40px;"
+           "max-width:420px\"><h2 style=\"margin-top:0;color:#6D3DF5\">" +
+           title + "</h2><p>" + text + "</p></div></body></html>";
 }
 
 } // namespace

@@ -22,9 +22,9 @@ QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterat
 {
     QByteArray key(keyBytes, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), keyBytes, reinterpret_cast<unsigned char *>(key.data()))
-        != 1)
+                          reinterpret_cast<const unsigned char *>(salt.constData()),
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(), keyBytes,
+                          reinterpret_cast<unsigned char *>(key.data())) != 1)
         throw std::runtime_error("PBKDF2 failed");
     return key;
 }
@@ -52,8 +52,8 @@ QString hash(const QString &password)
     if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1)
         throw std::runtime_error("the secure random source failed");
     const QByteArray key = derive(password.toUtf8(), salt, kIterations, kKeyBytes);
-    return kScheme + QLatin1Char('$') + QString::number(kIterations) + QLatin1Char('$')
-           + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
+    return kScheme + QLatin1Char('$') + QString::number(kIterations) + QLatin1Char('$') +
+           QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
 }
 
 bool isHashedForm(const QString &stored)
@@ -79,8 +79,8 @@ Match verify(const QString &password, const QString &stored)
     const auto key = strictBase64(parts[3]);
     if (!salt || !key || key->size() > 1024)
         return Match::No;
-    const QByteArray derived = derive(password.toUtf8(), *salt, static_cast<int>(iterations),
-                                      static_cast<int>(key->size()));
+    const QByteArray derived =
+        derive(password.toUtf8(), *salt, static_cast<int>(iterations), static_cast<int>(key->size()));
     return sameBytes(derived, *key) ? Match::Yes : Match::No;
 }
 

@@ -13,7 +13,8 @@ inline constexpr int kKeyBytes = 32;
 // A new hashed form with a fresh random salt. CPU-heavy (about a tenth of a second).
 QString hash(const QString &password);
 
-enum class Match {
+enum class Match
+{
     No,
     Yes,
     YesInClear, // matched a clear-text stored value, which should be replaced by the hashed form

@@ -68,7 +68,8 @@ HttpRequest HttpRequest::postForm(const QUrl &url, const QList<QPair<QString, QS
     request.method = QByteArrayLiteral("POST");
     request.url = url;
     request.body = HttpClient::formEncode(fields);
-    request.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QByteArrayLiteral("Content-Type"),
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     return request;
 }
 
@@ -113,8 +114,8 @@ QByteArray HttpClient::formEncode(const QList<QPair<QString, QString>> &fields)
 QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
 {
     HttpResult result;
-    if (!request.url.isValid() || (request.url.scheme() != QLatin1String("http")
-                                   && request.url.scheme() != QLatin1String("https"))) {
+    if (!request.url.isValid() ||
+        (request.url.scheme() != QLatin1String("http") && request.url.scheme() != QLatin1String("https"))) {
         result.error = HttpError::Other;
         result.errorText = QStringLiteral("not an http(s) address: %1").arg(request.url.toDisplayString());
         co_return result;
@@ -139,13 +140,20 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
     QNetworkReply *r = reply.get();
 
     // Which limit ended the exchange, if one did.
-    enum class Ended { No, Timeout, TooLarge } ended = Ended::No;
+    enum class Ended
+    {
+        No,
+        Timeout,
+        TooLarge
+    } ended = Ended::No;
     qint64 phaseLimitMs = request.headersTimeout.count();
     QTimer phase;
     phase.setSingleShot(true);
     phase.setTimerType(Qt::PreciseTimer);
     // Aborting from the event loop, not inside the timer's own signal: the call may end here.
-    const auto abortLater = [r] { QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection); };
+    const auto abortLater = [r] {
+        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
     QObject::connect(&phase, &QTimer::timeout, r, [&] {
         ended = Ended::Timeout;
         abortLater();

@@ -34,7 +34,8 @@ struct HttpRequest
     void setHeader(const QByteArray &name, const QByteArray &value);
 };
 
-enum class HttpError {
+enum class HttpError
+{
     None,       // a response arrived, whatever its status
     Timeout,    // a phase took longer than its limit
     Connection, // refused, unreachable, name not found, closed early

@@ -1,13 +1,13 @@
 #include "views/auth/auth_screen.h"
 
+#include "components/app_theme.h"
 #include "components/busy_spinner.h"
 #include "components/labeled_field.h"
+#include "components/material_icon.h"
 #include "components/overlay_host.h"
 #include "components/toast.h"
-#include "components/app_theme.h"
 #include "services/auth_service.h"
 #include "views/auth/google_mark.h"
-#include "components/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,7 +48,8 @@ protected:
             QColor c(36, 20, 88);
             c.setAlphaF(0.014);
             QPainterPath halo;
-            halo.addRoundedRect(box.adjusted(-i * 1.6, -i * 0.6, i * 1.6, i * 2.4), kRadius + i * 2, kRadius + i * 2);
+            halo.addRoundedRect(box.adjusted(-i * 1.6, -i * 0.6, i * 1.6, i * 2.4), kRadius + i * 2,
+                                kRadius + i * 2);
             p.fillPath(halo, c);
         }
         p.fillPath(card, AppTheme::surface());
@@ -160,8 +161,9 @@ QWidget *AuthScreen::_buildBrandPanel()
     tile->setFixedSize(52, 52);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(material_icon::pixmap(QStringLiteral("auto_awesome"), Qt::white, 28));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px; border: 1px solid rgba(255,255,255,60);")
-                            .arg(AppTheme::primary().name()));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 14px; border: 1px solid rgba(255,255,255,60);")
+            .arg(AppTheme::primary().name()));
     layout->addWidget(tile);
     layout->addSpacing(28);
 
@@ -169,14 +171,17 @@ QWidget *AuthScreen::_buildBrandPanel()
                              QStringLiteral("color: white; font-size: 30px; font-weight: 800;"), panel);
     name->setObjectName(QStringLiteral("brandName"));
     layout->addWidget(name);
-    auto *second = styledLabel(QStringLiteral("Intelligence"),
-                               QStringLiteral("color: %1; font-size: 30px; font-weight: 800;").arg(AppTheme::brandAccent().name()), panel);
+    auto *second = styledLabel(
+        QStringLiteral("Intelligence"),
+        QStringLiteral("color: %1; font-size: 30px; font-weight: 800;").arg(AppTheme::brandAccent().name()),
+        panel);
     second->setObjectName(QStringLiteral("brandSecond"));
     layout->addWidget(second);
     layout->addSpacing(18);
-    auto *pitch = styledLabel(QStringLiteral("Autonomous inventory, sales forecasting, real-time GST invoicing & "
-                                             "financial ledger."),
-                              QStringLiteral("color: rgba(255,255,255,200); font-size: 14px; line-height: 150%;"), panel);
+    auto *pitch = styledLabel(
+        QStringLiteral("Autonomous inventory, sales forecasting, real-time GST invoicing & "
+                       "financial ledger."),
+        QStringLiteral("color: rgba(255,255,255,200); font-size: 14px; line-height: 150%;"), panel);
     pitch->setObjectName(QStringLiteral("brandPitch"));
     layout->addWidget(pitch);
     layout->addStretch(1);
@@ -189,12 +194,15 @@ QWidget *AuthScreen::_buildBrandPanel()
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(14, 12, 14, 12);
     noteRow->setSpacing(12);
-    noteRow->addWidget(material_icon::label(QStringLiteral("verified_user"), 22, AppTheme::brandAccent(), note),
-                       0, Qt::AlignTop);
+    noteRow->addWidget(
+        material_icon::label(QStringLiteral("verified_user"), 22, AppTheme::brandAccent(), note), 0,
+        Qt::AlignTop);
     // The store is a plain SQLite file: the note claims only what the program does.
     auto *noteText = styledLabel(
         QStringLiteral("Your data stays on this computer; passwords are stored as salted hashes."),
-        QStringLiteral("color: rgba(255,255,255,225); font-size: 12px; background: transparent; border: none;"), note);
+        QStringLiteral(
+            "color: rgba(255,255,255,225); font-size: 12px; background: transparent; border: none;"),
+        note);
     noteText->setObjectName(QStringLiteral("securityText"));
     noteRow->addWidget(noteText, 1);
     layout->addWidget(note);
@@ -237,13 +245,14 @@ QWidget *AuthScreen::_buildFormPanel()
     layout->addWidget(tabs);
     layout->addSpacing(18);
 
-    m_heading = styledLabel(QString(), QStringLiteral("font-size: 26px; font-weight: 800; color: %1;").arg(AppTheme::text().name()),
-                            panel);
+    m_heading = styledLabel(
+        QString(),
+        QStringLiteral("font-size: 26px; font-weight: 800; color: %1;").arg(AppTheme::text().name()), panel);
     m_heading->setObjectName(QStringLiteral("heading"));
     layout->addWidget(m_heading);
     layout->addSpacing(4);
-    m_subheading = styledLabel(QString(), QStringLiteral("font-size: 13px; color: %1;").arg(AppTheme::mutedText().name()),
-                               panel);
+    m_subheading = styledLabel(
+        QString(), QStringLiteral("font-size: 13px; color: %1;").arg(AppTheme::mutedText().name()), panel);
     m_subheading->setObjectName(QStringLiteral("subheading"));
     layout->addWidget(m_subheading);
     layout->addSpacing(14);
@@ -257,11 +266,13 @@ QWidget *AuthScreen::_buildFormPanel()
     auto *signIn = new QVBoxLayout(m_signInFields);
     signIn->setContentsMargins(0, 0, 0, 0);
     signIn->setSpacing(14);
-    m_signInUsername = new LabeledField(QStringLiteral("Username"), QStringLiteral("Enter your username (e.g. admin)"),
-                                     QStringLiteral("person_outline"), LabeledField::Kind::Text, m_signInFields);
+    m_signInUsername =
+        new LabeledField(QStringLiteral("Username"), QStringLiteral("Enter your username (e.g. admin)"),
+                         QStringLiteral("person_outline"), LabeledField::Kind::Text, m_signInFields);
     m_signInUsername->setObjectName(QStringLiteral("signInUsername"));
     m_signInPassword = new LabeledField(QStringLiteral("Password"), QStringLiteral("Enter your password"),
-                                     QStringLiteral("lock_outline"), LabeledField::Kind::PasswordWithToggle, m_signInFields);
+                                        QStringLiteral("lock_outline"),
+                                        LabeledField::Kind::PasswordWithToggle, m_signInFields);
     m_signInPassword->setObjectName(QStringLiteral("signInPassword"));
     signIn->addWidget(m_signInUsername);
     signIn->addWidget(m_signInPassword);
@@ -278,18 +289,21 @@ QWidget *AuthScreen::_buildFormPanel()
     auto *reg = new QVBoxLayout(m_registerFields);
     reg->setContentsMargins(0, 0, 0, 0);
     reg->setSpacing(10);
-    m_fullName = new LabeledField(QStringLiteral("Full Name / Business Name"), QStringLiteral("e.g. Tavish Enterprises"),
-                               QStringLiteral("storefront"), LabeledField::Kind::Text, m_registerFields);
+    m_fullName = new LabeledField(QStringLiteral("Full Name / Business Name"),
+                                  QStringLiteral("e.g. Tavish Enterprises"), QStringLiteral("storefront"),
+                                  LabeledField::Kind::Text, m_registerFields);
     m_fullName->setObjectName(QStringLiteral("registerFullName"));
-    m_registerUsername = new LabeledField(QStringLiteral("Username"), QStringLiteral("Choose a login username"),
-                                       QStringLiteral("alternate_email"), LabeledField::Kind::Text, m_registerFields);
+    m_registerUsername =
+        new LabeledField(QStringLiteral("Username"), QStringLiteral("Choose a login username"),
+                         QStringLiteral("alternate_email"), LabeledField::Kind::Text, m_registerFields);
     m_registerUsername->setObjectName(QStringLiteral("registerUsername"));
-    m_registerPassword = new LabeledField(QStringLiteral("Password"), QStringLiteral("Create a password (min 4 characters)"),
-                                       QStringLiteral("lock_outline"), LabeledField::Kind::PasswordWithToggle,
-                                       m_registerFields);
+    m_registerPassword = new LabeledField(
+        QStringLiteral("Password"), QStringLiteral("Create a password (min 4 characters)"),
+        QStringLiteral("lock_outline"), LabeledField::Kind::PasswordWithToggle, m_registerFields);
     m_registerPassword->setObjectName(QStringLiteral("registerPassword"));
     m_confirm = new LabeledField(QStringLiteral("Confirm Password"), QStringLiteral("Re-enter your password"),
-                              QStringLiteral("lock_reset"), LabeledField::Kind::PasswordWithToggle, m_registerFields);
+                                 QStringLiteral("lock_reset"), LabeledField::Kind::PasswordWithToggle,
+                                 m_registerFields);
     m_confirm->setObjectName(QStringLiteral("registerConfirm"));
     for (LabeledField *field : {m_fullName, m_registerUsername, m_registerPassword, m_confirm})
         reg->addWidget(field);
@@ -305,9 +319,10 @@ QWidget *AuthScreen::_buildFormPanel()
     m_submit->setObjectName(QStringLiteral("submit"));
     m_submit->setCursor(Qt::PointingHandCursor);
     m_submit->setMinimumHeight(48);
-    m_submit->setStyleSheet(QStringLiteral("QPushButton { font-size: 14px; font-weight: 700; border-radius: 12px; }"
-                                           "QPushButton:disabled { background: %1; border-color: %1; }")
-                                .arg(AppTheme::primaryMuted().name()));
+    m_submit->setStyleSheet(
+        QStringLiteral("QPushButton { font-size: 14px; font-weight: 700; border-radius: 12px; }"
+                       "QPushButton:disabled { background: %1; border-color: %1; }")
+            .arg(AppTheme::primaryMuted().name()));
     auto *submitRow = new QHBoxLayout(m_submit);
     submitRow->setContentsMargins(0, 0, 0, 0);
     m_spinner = new BusySpinner(20, Qt::white, m_submit);
@@ -354,11 +369,12 @@ QWidget *AuthScreen::_buildFormPanel()
     m_google->setObjectName(QStringLiteral("google"));
     m_google->setCursor(Qt::PointingHandCursor);
     m_google->setMinimumHeight(48);
-    m_google->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                           "QPushButton:hover { background: %3; border-color: %4; }"
-                                           "QPushButton:disabled { background: %3; }")
-                                .arg(AppTheme::surface().name(), AppTheme::borderStrong().name(),
-                                     AppTheme::hover().name(), AppTheme::primaryBorder().name()));
+    m_google->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                       "QPushButton:hover { background: %3; border-color: %4; }"
+                       "QPushButton:disabled { background: %3; }")
+            .arg(AppTheme::surface().name(), AppTheme::borderStrong().name(), AppTheme::hover().name(),
+                 AppTheme::primaryBorder().name()));
     auto *googleRow = new QHBoxLayout(m_google);
     googleRow->setContentsMargins(0, 0, 0, 0);
     googleRow->setSpacing(12);
@@ -367,19 +383,22 @@ QWidget *AuthScreen::_buildFormPanel()
     m_googleText = new QLabel(m_google);
     m_googleText->setObjectName(QStringLiteral("googleText"));
     m_googleText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_googleText->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600; background: transparent;")
-                                    .arg(AppTheme::text().name()));
+    m_googleText->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px; font-weight: 600; background: transparent;")
+            .arg(AppTheme::text().name()));
     googleRow->addWidget(m_googleText);
     googleRow->addStretch(1);
     connect(m_google, &QPushButton::clicked, this, [this] { _signInWithGoogle(); });
     layout->addWidget(m_google);
 
-    m_cancelGoogle = new QPushButton(QStringLiteral("Waiting for Google in your browser \u2014 Cancel"), panel);
+    m_cancelGoogle =
+        new QPushButton(QStringLiteral("Waiting for Google in your browser \u2014 Cancel"), panel);
     m_cancelGoogle->setObjectName(QStringLiteral("cancelGoogle"));
     m_cancelGoogle->setProperty("flat", true);
     m_cancelGoogle->setCursor(Qt::PointingHandCursor);
     m_cancelGoogle->hide();
-    connect(m_cancelGoogle, &QPushButton::clicked, this, [] { AuthService::instance().cancelGoogleSignIn(); });
+    connect(m_cancelGoogle, &QPushButton::clicked, this,
+            [] { AuthService::instance().cancelGoogleSignIn(); });
     layout->addSpacing(6);
     layout->addWidget(m_cancelGoogle, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -415,17 +434,19 @@ void AuthScreen::_updateMode()
     m_signInTab->setChecked(signIn);
     m_registerTab->setChecked(!signIn);
     m_heading->setText(signIn ? QStringLiteral("Welcome back") : QStringLiteral("Create an account"));
-    m_subheading->setText(signIn ? QStringLiteral("Enter your credentials to access your business workspace.")
-                                 : QStringLiteral("Enter your details to register in your offline database."));
+    m_subheading->setText(signIn
+                              ? QStringLiteral("Enter your credentials to access your business workspace.")
+                              : QStringLiteral("Enter your details to register in your offline database."));
     m_signInFields->setVisible(signIn);
     m_registerFields->setVisible(!signIn);
     // "&&": a single ampersand would mark a shortcut letter.
-    m_submit->setText(m_busy ? QString()
+    m_submit->setText(m_busy   ? QString()
                       : signIn ? QStringLiteral("Sign In to Workspace")
                                : QStringLiteral("Create Account && Sign In"));
     m_switchLink->setText(signIn ? QStringLiteral("Don't have an account? Register now")
                                  : QStringLiteral("Already registered? Sign in with your username"));
-    m_googleText->setText(signIn ? QStringLiteral("Continue with Google") : QStringLiteral("Sign up with Google"));
+    m_googleText->setText(signIn ? QStringLiteral("Continue with Google")
+                                 : QStringLiteral("Sign up with Google"));
 }
 
 void AuthScreen::_setBusy(bool busy)
@@ -451,8 +472,8 @@ QCoro::Task<> AuthScreen::_signIn()
     QPointer<AuthScreen> self(this);
     QWidget *host = overlayHost(this);
     QPointer<QWidget> hostGuard(host);
-    const AuthService::Message problem
-        = co_await AuthService::instance().login(m_signInUsername->text(), m_signInPassword->text());
+    const AuthService::Message problem =
+        co_await AuthService::instance().login(m_signInUsername->text(), m_signInPassword->text());
     if (self) {
         _setBusy(false);
         if (problem)
@@ -487,7 +508,8 @@ QCoro::Task<> AuthScreen::_register()
             _setError(*problem);
     }
     if (!problem && hostGuard)
-        Toast::show(host, QStringLiteral("Account created & stored in DB! Welcome, ") + fullName + QStringLiteral("!"));
+        Toast::show(host, QStringLiteral("Account created & stored in DB! Welcome, ") + fullName +
+                              QStringLiteral("!"));
 }
 
 QCoro::Task<> AuthScreen::_signInWithGoogle()
@@ -509,7 +531,7 @@ QCoro::Task<> AuthScreen::_signInWithGoogle()
     }
     if (!problem && hostGuard) {
         const auto &user = AuthService::instance().currentUser();
-        Toast::show(host, QStringLiteral("Signed in with Google as ") + (user ? user->fullName : QString())
-                              + QStringLiteral("!"));
+        Toast::show(host, QStringLiteral("Signed in with Google as ") + (user ? user->fullName : QString()) +
+                              QStringLiteral("!"));
     }
 }

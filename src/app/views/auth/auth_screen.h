@@ -19,7 +19,11 @@ class AuthScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(AuthScreen)
 
 public:
-    enum class Mode { SignIn, Register };
+    enum class Mode
+    {
+        SignIn,
+        Register
+    };
 
     explicit AuthScreen(QWidget *parent = nullptr);
 

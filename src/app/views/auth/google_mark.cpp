@@ -29,10 +29,10 @@ void GoogleMark::paintEvent(QPaintEvent *)
         p.drawArc(ring, int(startDegrees * 16), int(spanDegrees * 16));
     };
     // Angles counter-clockwise from three o'clock; the opening of the G is at the upper right.
-    arc(kRed, 42, 106);     // top
-    arc(kYellow, 148, 66);  // left
-    arc(kGreen, 214, 100);  // bottom
-    arc(kBlue, 314, 46);    // lower right, up to the bar
+    arc(kRed, 42, 106);    // top
+    arc(kYellow, 148, 66); // left
+    arc(kGreen, 214, 100); // bottom
+    arc(kBlue, 314, 46);   // lower right, up to the bar
     // The bar from the centre to the right edge.
     p.setPen(Qt::NoPen);
     p.setBrush(kBlue);

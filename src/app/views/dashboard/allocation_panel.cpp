@@ -1,8 +1,8 @@
 #include "views/dashboard/allocation_panel.h"
 
-#include "core/routes.h"
-#include "controllers/dashboard_controller.h"
 #include "components/app_theme.h"
+#include "controllers/dashboard_controller.h"
+#include "core/routes.h"
 #include "format/money.h"
 #include "views/dashboard/allocation_bar.h"
 #include "views/dashboard/count_up_currency.h"

@@ -1,8 +1,8 @@
 #include "views/dashboard/balance_panel.h"
 
-#include "core/routes.h"
-#include "controllers/dashboard_controller.h"
 #include "components/app_theme.h"
+#include "controllers/dashboard_controller.h"
+#include "core/routes.h"
 #include "models/model_parsing.h"
 #include "views/dashboard/area_chart.h"
 #include "views/dashboard/count_up_currency.h"
@@ -58,9 +58,8 @@ BalancePanel::BalancePanel(dashboard_style::Navigate navigate, QWidget *parent)
     top->setSpacing(8);
     top->addWidget(dashboard_style::panelTitle(QStringLiteral("Balance Overview"), this), 1);
     m_open->setObjectName(QStringLiteral("openRecords"));
-    connect(m_open, &QToolButton::clicked, this, [this] {
-        m_navigate(m_side == Side::sales ? routes::sales : routes::purchases);
-    });
+    connect(m_open, &QToolButton::clicked, this,
+            [this] { m_navigate(m_side == Side::sales ? routes::sales : routes::purchases); });
     top->addWidget(m_open);
     column->addLayout(top);
     column->addSpacing(12);

@@ -1,7 +1,7 @@
 #include "views/dashboard/count_up_currency.h"
 
-#include "components/motion.h"
 #include "components/app_theme.h"
+#include "components/motion.h"
 #include "format/money.h"
 #include "views/dashboard/dashboard_style.h"
 

@@ -1,14 +1,15 @@
 #include "views/dashboard/dashboard_card.h"
 
+#include "components/app_theme.h"
 #include "components/motion.h"
 #include "components/motion_effect.h"
-#include "components/app_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-DashboardCard::DashboardCard(QWidget *parent, std::optional<int> minimumHeight, std::optional<QLinearGradient> gradient)
+DashboardCard::DashboardCard(QWidget *parent, std::optional<int> minimumHeight,
+                             std::optional<QLinearGradient> gradient)
     : QFrame(parent)
     , m_gradient(std::move(gradient))
     , m_motion(new MotionEffect(this))

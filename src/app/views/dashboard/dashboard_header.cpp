@@ -1,12 +1,12 @@
 #include "views/dashboard/dashboard_header.h"
 
+#include "components/app_theme.h"
 #include "components/elided_label.h"
+#include "components/material_icon.h"
 #include "components/network_status_indicator.h"
 #include "controllers/dashboard_controller.h"
-#include "components/app_theme.h"
 #include "views/dashboard/dashboard_chip.h"
 #include "views/dashboard/dashboard_style.h"
-#include "components/material_icon.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

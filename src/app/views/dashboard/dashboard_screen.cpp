@@ -1,16 +1,16 @@
 #include "views/dashboard/dashboard_screen.h"
 
-#include "components/motion.h"
-#include "core/routes.h"
+#include "components/app_theme.h"
 #include "components/busy_spinner.h"
-#include "views/dashboard/dashboard_card.h"
+#include "components/motion.h"
 #include "components/motion_effect.h"
 #include "components/stat_card.h"
 #include "controllers/dashboard_controller.h"
-#include "components/app_theme.h"
+#include "core/routes.h"
 #include "format/money.h"
 #include "views/dashboard/allocation_panel.h"
 #include "views/dashboard/balance_panel.h"
+#include "views/dashboard/dashboard_card.h"
 #include "views/dashboard/dashboard_header.h"
 #include "views/dashboard/dashboard_style.h"
 #include "views/dashboard/profit_panel.h"
@@ -132,8 +132,7 @@ DashboardScreen::DashboardScreen(Navigate onNavigate, QWidget *parent)
     connect(m_header, &DashboardHeader::periodChosen, this,
             [this](const QString &period) { m_controller->loadDashboard(period); });
     connect(m_header, &DashboardHeader::refreshRequested, this, &DashboardScreen::refresh);
-    connect(m_header, &DashboardHeader::askRequested, this,
-            [this] { _navigate(routes::aiCopilot); });
+    connect(m_header, &DashboardHeader::askRequested, this, [this] { _navigate(routes::aiCopilot); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, &DashboardScreen::refresh);
 

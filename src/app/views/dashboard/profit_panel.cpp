@@ -1,8 +1,8 @@
 #include "views/dashboard/profit_panel.h"
 
-#include "core/routes.h"
-#include "controllers/dashboard_controller.h"
 #include "components/app_theme.h"
+#include "controllers/dashboard_controller.h"
+#include "core/routes.h"
 #include "views/dashboard/count_up_currency.h"
 #include "views/dashboard/dashboard_chip.h"
 #include "views/dashboard/flow_layout.h"

@@ -1,12 +1,12 @@
 #include "views/dashboard/pulse_panel.h"
 
-#include "core/routes.h"
-#include "controllers/dashboard_controller.h"
 #include "components/app_theme.h"
+#include "components/material_icon.h"
+#include "controllers/dashboard_controller.h"
+#include "core/routes.h"
 #include "views/dashboard/dashboard_chip.h"
 #include "views/dashboard/flow_layout.h"
 #include "views/dashboard/insight_dots.h"
-#include "components/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,8 +94,7 @@ PulsePanel::PulsePanel(dashboard_style::Navigate navigate, QWidget *parent)
     auto *chips = new FlowLayout(nullptr, 8);
     m_lowStock->setObjectName(QStringLiteral("lowStockChip"));
     m_lowStock->setClickable(true);
-    connect(m_lowStock, &DashboardChip::clicked, this,
-            [this] { m_navigate(routes::aiInventory); });
+    connect(m_lowStock, &DashboardChip::clicked, this, [this] { m_navigate(routes::aiInventory); });
     m_overdue->setObjectName(QStringLiteral("overdueChip"));
     m_overdue->setClickable(true);
     connect(m_overdue, &DashboardChip::clicked, this, [this] { m_navigate(routes::buyers); });

@@ -1,12 +1,12 @@
 #include "views/dashboard/recent_transactions_panel.h"
 
-#include "core/routes.h"
-#include "components/elided_label.h"
-#include "controllers/dashboard_controller.h"
 #include "components/app_theme.h"
+#include "components/elided_label.h"
+#include "components/material_icon.h"
+#include "controllers/dashboard_controller.h"
+#include "core/routes.h"
 #include "format/money.h"
 #include "models/model_parsing.h"
-#include "components/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

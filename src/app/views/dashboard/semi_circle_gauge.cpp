@@ -1,7 +1,7 @@
 #include "views/dashboard/semi_circle_gauge.h"
 
-#include "components/motion.h"
 #include "components/app_theme.h"
+#include "components/motion.h"
 #include "views/dashboard/dashboard_style.h"
 
 #include <QConicalGradient>

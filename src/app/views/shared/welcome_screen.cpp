@@ -1,7 +1,7 @@
 #include "views/shared/welcome_screen.h"
 
-#include "core/app_config.h"
 #include "components/app_theme.h"
+#include "core/app_config.h"
 
 #include <QFrame>
 #include <QImage>

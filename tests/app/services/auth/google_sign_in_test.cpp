@@ -33,8 +33,10 @@ protected:
     }
     std::int64_t userCount()
     {
-        return std::get<std::int64_t>(
-            DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) AS c FROM users")).front().value(u"c"));
+        return std::get<std::int64_t>(DatabaseHelper::instance()
+                                          .rawQuery(QStringLiteral("SELECT COUNT(*) AS c FROM users"))
+                                          .front()
+                                          .value(u"c"));
     }
 
     std::unique_ptr<FakeGoogleProvider> provider;
@@ -84,7 +86,8 @@ TEST_F(GoogleSignInTest, AVerifiedTokenCreatesAnAccountWithoutPasswordAndSignsIn
 
 TEST_F(GoogleSignInTest, AnExistingAccountWithTheAddressIsLinkedNotDuplicated)
 {
-    const UserModel local = addUser(QStringLiteral("PRIYA.SHARMA@example.com"), QStringLiteral("keep-me"), QStringLiteral("Priya"));
+    const UserModel local = addUser(QStringLiteral("PRIYA.SHARMA@example.com"), QStringLiteral("keep-me"),
+                                    QStringLiteral("Priya"));
     EXPECT_EQ(runTask(auth().signInWithGoogle()), std::nullopt);
     ASSERT_TRUE(auth().currentUser());
     EXPECT_EQ(auth().currentUser()->id, local.id);
@@ -117,17 +120,24 @@ TEST_F(GoogleSignInTest, AnythingUnverifiableIsRefusedWithoutSigningIn)
     const Case cases[] = {
         {"signature by an unknown key", [](FakeGoogleProvider &p) { p.signWithUnknownKey = true; },
          QStringLiteral("the ID token's signature is not valid")},
-        {"another audience", [](FakeGoogleProvider &p) { p.claims[QStringLiteral("aud")] = QStringLiteral("other-app"); },
+        {"another audience",
+         [](FakeGoogleProvider &p) { p.claims[QStringLiteral("aud")] = QStringLiteral("other-app"); },
          QStringLiteral("the ID token was issued to another application")},
-        {"another issuer", [](FakeGoogleProvider &p) { p.claims[QStringLiteral("iss")] = QStringLiteral("https://evil.example"); },
+        {"another issuer",
+         [](FakeGoogleProvider &p) {
+             p.claims[QStringLiteral("iss")] = QStringLiteral("https://evil.example");
+         },
          QStringLiteral("the ID token was not issued by the expected provider")},
         {"expired", [now](FakeGoogleProvider &p) { p.claims[QStringLiteral("exp")] = double(now - 3600); },
          QStringLiteral("the ID token has expired")},
-        {"issued in the future", [now](FakeGoogleProvider &p) { p.claims[QStringLiteral("iat")] = double(now + 3600); },
+        {"issued in the future",
+         [now](FakeGoogleProvider &p) { p.claims[QStringLiteral("iat")] = double(now + 3600); },
          QStringLiteral("the ID token is not valid yet (check the computer's clock)")},
-        {"another nonce", [](FakeGoogleProvider &p) { p.claims[QStringLiteral("nonce")] = QStringLiteral("replayed"); },
+        {"another nonce",
+         [](FakeGoogleProvider &p) { p.claims[QStringLiteral("nonce")] = QStringLiteral("replayed"); },
          QStringLiteral("the ID token does not belong to this sign-in (nonce mismatch)")},
-        {"unverified address", [](FakeGoogleProvider &p) { p.claims[QStringLiteral("email_verified")] = false; },
+        {"unverified address",
+         [](FakeGoogleProvider &p) { p.claims[QStringLiteral("email_verified")] = false; },
          QStringLiteral("the Google account's e-mail address is not verified")},
         {"error parameter",
          [](FakeGoogleProvider &p) {
@@ -137,16 +147,25 @@ TEST_F(GoogleSignInTest, AnythingUnverifiableIsRefusedWithoutSigningIn)
              };
          },
          QStringLiteral("Google did not allow the sign-in (access_denied)")},
-        {"no code", [](FakeGoogleProvider &p) { p.spoilRedirect = [](QUrlQuery &q) { q.removeAllQueryItems(QStringLiteral("code")); }; },
+        {"no code",
+         [](FakeGoogleProvider &p) {
+             p.spoilRedirect = [](QUrlQuery &q) { q.removeAllQueryItems(QStringLiteral("code")); };
+         },
          QStringLiteral("the browser's answer carries no authorisation code")},
         {"token endpoint garbage",
-         [](FakeGoogleProvider &p) { p.tokenResponse = FakeHttpServer::Response::text("<html>upstream error</html>"); },
+         [](FakeGoogleProvider &p) {
+             p.tokenResponse = FakeHttpServer::Response::text("<html>upstream error</html>");
+         },
          QStringLiteral("the token endpoint's answer is not valid JSON")},
         {"token endpoint without a token",
-         [](FakeGoogleProvider &p) { p.tokenResponse = FakeHttpServer::Response::json(R"({"access_token":"x"})"); },
+         [](FakeGoogleProvider &p) {
+             p.tokenResponse = FakeHttpServer::Response::json(R"({"access_token":"x"})");
+         },
          QStringLiteral("the token endpoint's answer carries no ID token")},
         {"token endpoint refusal",
-         [](FakeGoogleProvider &p) { p.tokenResponse = FakeHttpServer::Response::json(R"({"error":"invalid_grant"})", 400); },
+         [](FakeGoogleProvider &p) {
+             p.tokenResponse = FakeHttpServer::Response::json(R"({"error":"invalid_grant"})", 400);
+         },
          QStringLiteral("the token endpoint refused the code (invalid_grant)")},
         {"token endpoint too slow",
          [](FakeGoogleProvider &p) {
@@ -161,7 +180,8 @@ TEST_F(GoogleSignInTest, AnythingUnverifiableIsRefusedWithoutSigningIn)
         provider = std::make_unique<FakeGoogleProvider>();
         c.spoil(*provider);
         auth().setGoogleSignInForTesting(provider->settings(), provider->browser());
-        EXPECT_EQ(runTask(auth().signInWithGoogle()), Message(QStringLiteral("Google sign-in failed: ") + c.reason));
+        EXPECT_EQ(runTask(auth().signInWithGoogle()),
+                  Message(QStringLiteral("Google sign-in failed: ") + c.reason));
         EXPECT_FALSE(auth().currentUser());
         EXPECT_EQ(userCount(), 1);
         EXPECT_FALSE(QFile::exists(sessionPath()));
@@ -253,9 +273,10 @@ TEST_F(GoogleSignInTest, WithoutAClientIdTheButtonFailsBeforeOpeningTheBrowser)
     settings.clientId.clear();
     bool opened = false;
     auth().setGoogleSignInForTesting(settings, [&opened](const QUrl &) { return opened = true; });
-    EXPECT_EQ(runTask(auth().signInWithGoogle()),
-              Message(QStringLiteral("Google sign-in failed: Google sign-in is not set up (GOOGLE_CLIENT_ID is "
-                                     "missing from .env)")));
+    EXPECT_EQ(
+        runTask(auth().signInWithGoogle()),
+        Message(QStringLiteral("Google sign-in failed: Google sign-in is not set up (GOOGLE_CLIENT_ID is "
+                               "missing from .env)")));
     EXPECT_FALSE(opened);
 
     auth().setGoogleSignInForTesting(provider->settings(), [](const QUrl &) { return false; });
@@ -270,7 +291,8 @@ TEST_F(GoogleSignInTest, AWaitingSignInCanBeCancelledOrRunsOutOfTime)
         EXPECT_TRUE(auth().isGoogleSignInRunning());
         auth().cancelGoogleSignIn();
     });
-    EXPECT_EQ(runTask(auth().signInWithGoogle()), Message(QStringLiteral("Google sign-in failed: the sign-in was cancelled")));
+    EXPECT_EQ(runTask(auth().signInWithGoogle()),
+              Message(QStringLiteral("Google sign-in failed: the sign-in was cancelled")));
 
     GoogleSignInSettings quick = provider->settings();
     quick.browserTimeout = std::chrono::milliseconds(100);
@@ -288,8 +310,9 @@ TEST_F(GoogleSignInTest, SettingsComeFromTheConfigurationWithGoogleDefaults)
     EXPECT_EQ(defaults.certsEndpoint, QUrl(QStringLiteral("https://www.googleapis.com/oauth2/v3/certs")));
     EXPECT_TRUE(defaults.issuers.contains(QStringLiteral("https://accounts.google.com")));
 
-    configure("GOOGLE_CLIENT_ID=abc.apps\nGOOGLE_CLIENT_SECRET=s3\nGOOGLE_TOKEN_ENDPOINT=http://127.0.0.1:9/token\n"
-              "GOOGLE_CERTS_ENDPOINT=ftp://nope\nGOOGLE_ISSUER=https://issuer.test\n");
+    configure(
+        "GOOGLE_CLIENT_ID=abc.apps\nGOOGLE_CLIENT_SECRET=s3\nGOOGLE_TOKEN_ENDPOINT=http://127.0.0.1:9/token\n"
+        "GOOGLE_CERTS_ENDPOINT=ftp://nope\nGOOGLE_ISSUER=https://issuer.test\n");
     const GoogleSignInSettings set = GoogleSignInSettings::fromConfig();
     EXPECT_EQ(set.clientId, QStringLiteral("abc.apps"));
     EXPECT_EQ(set.clientSecret, QStringLiteral("s3"));

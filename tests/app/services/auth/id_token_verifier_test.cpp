@@ -42,10 +42,11 @@ protected:
             return e.message();
         }
     }
-    QByteArray withHeader(const QJsonObject &header, const QJsonObject &body, const QByteArray &signature) const
+    QByteArray withHeader(const QJsonObject &header, const QJsonObject &body,
+                          const QByteArray &signature) const
     {
-        return base64Url(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '.'
-               + base64Url(QJsonDocument(body).toJson(QJsonDocument::Compact)) + '.' + base64Url(signature);
+        return base64Url(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '.' +
+               base64Url(QJsonDocument(body).toJson(QJsonDocument::Compact)) + '.' + base64Url(signature);
     }
 
     FakeGoogleProvider provider;
@@ -60,7 +61,8 @@ TEST_F(IdTokenVerifierTest, OnlyAnRs256TokenSignedByAPublishedKeyPasses)
     EXPECT_EQ(verdict(good, keys), QStringLiteral("accepted"));
 
     QList<QByteArray> parts = good.split('.');
-    QByteArray tampered = QJsonDocument::fromJson(*id_token_verifier::fromBase64Url(parts[1])).toJson(QJsonDocument::Compact);
+    QByteArray tampered =
+        QJsonDocument::fromJson(*id_token_verifier::fromBase64Url(parts[1])).toJson(QJsonDocument::Compact);
     tampered.replace("Priya", "Mallory");
     ASSERT_TRUE(tampered.contains("Mallory"));
     const QByteArray forged = parts[0] + '.' + base64Url(tampered) + '.' + parts[2];
@@ -76,9 +78,15 @@ TEST_F(IdTokenVerifierTest, OnlyAnRs256TokenSignedByAPublishedKeyPasses)
         {"changed claims", forged, keys, QStringLiteral("the ID token's signature is not valid")},
         {"alg none", withHeader({{QStringLiteral("alg"), QStringLiteral("none")}}, claims(), "x"), keys,
          QStringLiteral("the ID token is signed with \"none\", not RS256")},
-        {"alg HS256", withHeader({{QStringLiteral("alg"), QStringLiteral("HS256")}, {QStringLiteral("kid"), QStringLiteral("test-key")}}, claims(), "x"),
+        {"alg HS256",
+         withHeader({{QStringLiteral("alg"), QStringLiteral("HS256")},
+                     {QStringLiteral("kid"), QStringLiteral("test-key")}},
+                    claims(), "x"),
          keys, QStringLiteral("the ID token is signed with \"HS256\", not RS256")},
-        {"unknown kid", withHeader({{QStringLiteral("alg"), QStringLiteral("RS256")}, {QStringLiteral("kid"), QStringLiteral("other")}}, claims(), "x"),
+        {"unknown kid",
+         withHeader({{QStringLiteral("alg"), QStringLiteral("RS256")},
+                     {QStringLiteral("kid"), QStringLiteral("other")}},
+                    claims(), "x"),
          keys, QStringLiteral("no published signing key matches the ID token")},
         {"key set not JSON", good, "<html>", QStringLiteral("the published signing keys are not valid JSON")},
         {"two parts", parts[0] + '.' + parts[1], keys, QStringLiteral("the ID token is malformed")},
@@ -95,10 +103,12 @@ TEST_F(IdTokenVerifierTest, SeveralAudiencesNeedTheClientAsAuthorisedParty)
 {
     const QByteArray keys = provider.keySet();
     QJsonObject c = claims();
-    c[QStringLiteral("aud")] = QJsonArray{QString::fromLatin1(FakeGoogleProvider::kClientId), QStringLiteral("other")};
+    c[QStringLiteral("aud")] =
+        QJsonArray{QString::fromLatin1(FakeGoogleProvider::kClientId), QStringLiteral("other")};
     EXPECT_EQ(verdict(provider.signToken(c), keys), QStringLiteral("accepted"));
     c[QStringLiteral("azp")] = QStringLiteral("other");
-    EXPECT_EQ(verdict(provider.signToken(c), keys), QStringLiteral("the ID token was issued to another application"));
+    EXPECT_EQ(verdict(provider.signToken(c), keys),
+              QStringLiteral("the ID token was issued to another application"));
     c.remove(QStringLiteral("exp"));
     c[QStringLiteral("azp")] = QString::fromLatin1(FakeGoogleProvider::kClientId);
     EXPECT_EQ(verdict(provider.signToken(c), keys), QStringLiteral("the ID token is malformed"));
@@ -110,7 +120,8 @@ TEST(PasswordHasherTest, OnlyAWellFormedHashOrTheSameClearTextMatches)
     using password_hasher::Match;
     EXPECT_EQ(password_hasher::verify(QStringLiteral("open sesame"), stored), Match::Yes);
     EXPECT_EQ(password_hasher::verify(QStringLiteral("open sesamE"), stored), Match::No);
-    EXPECT_EQ(password_hasher::verify(QStringLiteral("open sesame"), QStringLiteral("open sesame")), Match::YesInClear);
+    EXPECT_EQ(password_hasher::verify(QStringLiteral("open sesame"), QStringLiteral("open sesame")),
+              Match::YesInClear);
     EXPECT_EQ(password_hasher::verify(QString(), QString()), Match::No);
     const QStringList parts = stored.split(QLatin1Char('$'));
     const QStringList malformed = {
@@ -122,7 +133,8 @@ TEST(PasswordHasherTest, OnlyAWellFormedHashOrTheSameClearTextMatches)
         parts[0] + QStringLiteral("$100000$") + parts[2] + QStringLiteral("$"),
     };
     for (const QString &form : malformed)
-        EXPECT_EQ(password_hasher::verify(QStringLiteral("open sesame"), form), Match::No) << form.toStdString();
+        EXPECT_EQ(password_hasher::verify(QStringLiteral("open sesame"), form), Match::No)
+            << form.toStdString();
     // The count stored with a hash is the one used to check it.
     const QString fewer = parts[0] + QStringLiteral("$1000$") + parts[2] + QLatin1Char('$') + parts[3];
     EXPECT_EQ(password_hasher::verify(QStringLiteral("open sesame"), fewer), Match::No);

@@ -46,13 +46,15 @@ TEST_F(HttpClientTest, SendsTheRequestAndReturnsStatusHeadersAndBodyOfAnyStatus)
     EXPECT_EQ(seen.query.queryItemValue(QStringLiteral("x")), QStringLiteral("1"));
     EXPECT_EQ(seen.header("user-agent"), QByteArray("Tester/1.0"));
     EXPECT_EQ(seen.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
-    EXPECT_EQ(seen.form().queryItemValue(QStringLiteral("a b"), QUrl::FullyDecoded), QStringLiteral("1+1=2&3"));
+    EXPECT_EQ(seen.form().queryItemValue(QStringLiteral("a b"), QUrl::FullyDecoded),
+              QStringLiteral("1+1=2&3"));
     EXPECT_EQ(seen.form().queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), QStringLiteral("ரவி"));
 }
 
 TEST_F(HttpClientTest, RedirectsAreReturnedUnlessAskedToFollow)
 {
-    server.on(QStringLiteral("/old"), FakeHttpServer::Response::redirect(server.url(QStringLiteral("/new")), 301));
+    server.on(QStringLiteral("/old"),
+              FakeHttpServer::Response::redirect(server.url(QStringLiteral("/new")), 301));
     server.on(QStringLiteral("/new"), FakeHttpServer::Response::text("here"));
     HttpRequest request = HttpRequest::get(server.url(QStringLiteral("/old")));
     EXPECT_EQ(runTask(HttpClient::send(request)).status, 301);
@@ -92,6 +94,8 @@ TEST_F(HttpClientTest, TroubleIsFoldedIntoTheResult)
     EXPECT_EQ(runTask(HttpClient::send(big)).error, HttpError::TooLarge);
 
     EXPECT_EQ(runTask(HttpClient::send(HttpRequest::get(refused))).error, HttpError::Connection);
-    EXPECT_NE(runTask(HttpClient::send(HttpRequest::get(server.url(QStringLiteral("/hang-up"))))).error, HttpError::None);
-    EXPECT_EQ(runTask(HttpClient::send(HttpRequest::get(QUrl(QStringLiteral("file:///etc/passwd"))))).error, HttpError::Other);
+    EXPECT_NE(runTask(HttpClient::send(HttpRequest::get(server.url(QStringLiteral("/hang-up"))))).error,
+              HttpError::None);
+    EXPECT_EQ(runTask(HttpClient::send(HttpRequest::get(QUrl(QStringLiteral("file:///etc/passwd"))))).error,
+              HttpError::Other);
 }
