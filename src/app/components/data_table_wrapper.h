@@ -1,33 +1,38 @@
 #pragma once
 
+#include "components/list_table.h"
+#include "components/list_table_model.h"
+
 #include <QFrame>
 #include <QStringList>
 
-class QTableWidget;
-
-// A white card with a hairline border around a data table: a lightly shaded heading row in small bold
-// capitals, rows 54 pixels high separated by thin lines, and horizontal scrolling when the columns need
-// more than the card's width.
+// A white card with a hairline border around a list table. The table scrolls inside the card, so a list
+// of any length costs only the rows on screen; `fitRows` makes a short table as tall as its rows instead
+// (up to a maximum), for dialogs.
 class DataTableWrapper final : public QFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DataTableWrapper)
 
 public:
-    static constexpr int kRowHeight = 54;
+    static constexpr int kRowHeight = ListTable::kRowHeight;
 
+    // The card takes the model over (as its child).
+    explicit DataTableWrapper(ListTableModel *model, QWidget *parent = nullptr);
+    // A table of plain texts, filled by setRows.
     explicit DataTableWrapper(const QStringList &headings, QWidget *parent = nullptr);
 
     void setRows(const QList<QStringList> &rows);
-    // The table, for cell widgets, alignment and selection.
-    QTableWidget *table() const { return m_table; }
+    ListTable *table() const { return m_table; }
+    ListTableModel *model() const { return m_table->listModel(); }
     int rowCount() const;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // As tall as the rows up to `maxRows`, scrolling beyond; 0 fills the space the layout gives.
+    void fitRows(int maxRows);
 
 private:
     void fitHeight();
 
-    QTableWidget *m_table;
+    ListTable *m_table;
+    VectorTableModel<QStringList> *m_texts = nullptr;
+    int m_fitRows = 0;
 };

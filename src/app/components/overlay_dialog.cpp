@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -20,6 +21,7 @@
 OverlayDialog::OverlayDialog(QWidget *anchor, const QString &title, int cardWidth, bool closeIcon)
     : QWidget(overlayHost(anchor))
     , m_card(new QWidget(this))
+    , m_scroll(new QScrollArea(m_card))
     , m_body(nullptr)
     , m_buttons(nullptr)
 {
@@ -64,9 +66,21 @@ OverlayDialog::OverlayDialog(QWidget *anchor, const QString &title, int cardWidt
     layout->addLayout(titleRow);
     layout->addSpacing(16);
 
-    m_body = new QVBoxLayout();
+    // The body scrolls when the card would not fit the window (long forms on a small screen).
+    m_scroll->setObjectName(QStringLiteral("dialogBody"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#dialogBody, QScrollArea#dialogBody > QWidget > QWidget"
+                       " { background: transparent; border: none; }"));
+    auto *bodyWidget = new QWidget(m_scroll);
+    bodyWidget->setObjectName(QStringLiteral("dialogBodyContent"));
+    m_body = new QVBoxLayout(bodyWidget);
+    m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(0);
-    layout->addLayout(m_body);
+    m_scroll->setWidget(bodyWidget);
+    layout->addWidget(m_scroll);
     layout->addSpacing(24);
 
     m_buttons = new QHBoxLayout();
@@ -75,6 +89,7 @@ OverlayDialog::OverlayDialog(QWidget *anchor, const QString &title, int cardWidt
     layout->addLayout(m_buttons);
 
     parentWidget()->installEventFilter(this);
+    bodyWidget->installEventFilter(this);
 }
 
 QPushButton *OverlayDialog::addButton(const QString &text, const QString &objectName, bool primary,
@@ -137,9 +152,21 @@ void OverlayDialog::done(int result)
     deleteLater();
 }
 
+void OverlayDialog::setMaximumHeightShare(qreal share)
+{
+    m_heightShare = share;
+    if (isVisible())
+        place();
+}
+
 void OverlayDialog::place()
 {
     setGeometry(parentWidget()->rect());
+    // The body as tall as its content, unless the card would then outgrow its share of the window.
+    const int content = m_scroll->widget()->sizeHint().height();
+    const int chrome = m_card->sizeHint().height() - m_scroll->sizeHint().height();
+    const int limit = int(height() * m_heightShare) - chrome;
+    m_scroll->setFixedHeight(std::max(80, std::min(content, limit)));
     m_card->adjustSize();
     m_card->move((width() - m_card->width()) / 2, qMax(16, (height() - m_card->height()) / 2));
 }
@@ -148,6 +175,9 @@ bool OverlayDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
+    // A message shown or hidden in the body changes its height: fit the card again.
+    if (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest && isVisible())
+        QMetaObject::invokeMethod(this, &OverlayDialog::place, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

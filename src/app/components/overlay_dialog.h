@@ -4,6 +4,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // A modal dialog drawn inside the window: a dimmed backdrop that takes every click, and a white card
@@ -30,6 +31,8 @@ public:
     void reject() { done(Rejected); }
 
     QWidget *card() const { return m_card; }
+    // Keeps the card within this share of the window's height; the body scrolls inside it (forms).
+    void setMaximumHeightShare(qreal share);
 
 signals:
     void finished(int result);
@@ -51,7 +54,9 @@ protected:
 
 private:
     QWidget *m_card;
+    QScrollArea *m_scroll;
     QVBoxLayout *m_body;
     QHBoxLayout *m_buttons;
     bool m_done = false;
+    qreal m_heightShare = 0.9;
 };

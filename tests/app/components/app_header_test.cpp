@@ -187,7 +187,7 @@ TEST(SharedScreenPartsTest, SearchPageHeaderAndTableBehave)
     table.setRows(
         {{QStringLiteral("Rice"), QStringLiteral("12.0")}, {QStringLiteral("Dal"), QStringLiteral("3.0")}});
     EXPECT_EQ(table.rowCount(), 2);
-    EXPECT_EQ(table.table()->horizontalHeaderItem(1)->text(), QStringLiteral("STOCK"));
-    EXPECT_EQ(table.table()->item(1, 0)->text(), QStringLiteral("Dal"));
+    EXPECT_EQ(table.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Stock"));
+    EXPECT_EQ(table.model()->index(1, 0).data().toString(), QStringLiteral("Dal"));
     EXPECT_EQ(table.table()->rowHeight(0), DataTableWrapper::kRowHeight);
 }

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// How a list table draws the cells of one column.
+enum class CellStyle
+{
+    Plain,   // text, elided
+    Strong,  // semi-bold text
+    Muted,   // grey text
+    Tag,     // small grey tag (codes such as a SKU)
+    Pill,    // status pill: the text on a soft tint of the cell's colour
+    Avatar,  // a circle with the text's first letter, then the text
+    Actions, // a row of text buttons
+};
+
+struct TableColumn
+{
+    QString heading;
+    CellStyle style = CellStyle::Plain;
+    int width = 140;      // pixels; a stretching column never gets less
+    bool stretch = false; // takes a share of the room left over
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool sortable = false;
+};
+
+// One cell: its text (or the actions' labels), and a colour for the text, pill or first action.
+struct TableCell
+{
+    QString text;
+    QColor color;
+    QStringList actions;
+    QList<QColor> actionColors; // per action; the accent colour when missing
+};
+
+// A table over rows kept by the model. The rows shown are the source rows that pass the filter, in the
+// order of the chosen sort (source order when unsorted); the view paints only what is on screen, so
+// tens of thousands of rows cost nothing until they scroll into view.
+class ListTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListTableModel)
+
+public:
+    enum Role
+    {
+        StyleRole = Qt::UserRole + 1,
+        ColorRole,
+        ActionsRole,
+        ActionColorsRole
+    };
+
+    explicit ListTableModel(std::vector<TableColumn> columns, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    const std::vector<TableColumn> &columns() const { return m_columns; }
+    // The source row shown at `row`.
+    int sourceRow(int row) const { return m_shown.at(static_cast<std::size_t>(row)); }
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    TableCell cellAt(int row, int column) const { return cell(sourceRow(row), column); }
+
+protected:
+    virtual int sourceCount() const = 0;
+    virtual TableCell cell(int sourceRow, int column) const = 0;
+    virtual bool accepts(int sourceRow) const;
+    // Negative, zero or positive as row a sorts before, with or after row b in the column.
+    virtual int compare(int a, int b, int column) const;
+
+    // After the rows or the filter changed: shows the rows again, filtered and in the current order.
+    void rebuild();
+
+private:
+    void order();
+
+    std::vector<TableColumn> m_columns;
+    std::vector<int> m_shown;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+// A list table over a vector of compact rows, each column given by a function of the row.
+template<typename Row> class VectorTableModel final : public ListTableModel
+{
+public:
+    struct Column
+    {
+        TableColumn spec;
+        std::function<TableCell(const Row &)> cell;
+        // For sortable columns: whether a sorts before b.
+        std::function<bool(const Row &, const Row &)> less = {};
+    };
+
+    explicit VectorTableModel(std::vector<Column> columns, QObject *parent = nullptr)
+        : ListTableModel(specs(columns), parent)
+        , m_columns(std::move(columns))
+    {}
+
+    void setRows(std::vector<Row> rows)
+    {
+        m_rows = std::move(rows);
+        rebuild();
+    }
+    // Keeps the rows for which `accept` holds; an empty function keeps every row.
+    void setFilter(std::function<bool(const Row &)> accept)
+    {
+        m_accept = std::move(accept);
+        rebuild();
+    }
+    const std::vector<Row> &rows() const { return m_rows; }
+    const Row &rowAt(int row) const { return m_rows.at(static_cast<std::size_t>(sourceRow(row))); }
+
+protected:
+    int sourceCount() const override { return static_cast<int>(m_rows.size()); }
+    TableCell cell(int sourceRow, int column) const override
+    {
+        return m_columns.at(static_cast<std::size_t>(column))
+            .cell(m_rows[static_cast<std::size_t>(sourceRow)]);
+    }
+    bool accepts(int sourceRow) const override
+    {
+        return !m_accept || m_accept(m_rows[static_cast<std::size_t>(sourceRow)]);
+    }
+    int compare(int a, int b, int column) const override
+    {
+        const auto &less = m_columns.at(static_cast<std::size_t>(column)).less;
+        if (!less)
+            return 0;
+        const Row &ra = m_rows[static_cast<std::size_t>(a)];
+        const Row &rb = m_rows[static_cast<std::size_t>(b)];
+        return less(ra, rb) ? -1 : less(rb, ra) ? 1 : 0;
+    }
+
+private:
+    static std::vector<TableColumn> specs(const std::vector<Column> &columns)
+    {
+        std::vector<TableColumn> list;
+        for (const Column &c : columns) {
+            list.push_back(c.spec);
+            list.back().sortable = static_cast<bool>(c.less);
+        }
+        return list;
+    }
+
+    std::vector<Column> m_columns;
+    std::vector<Row> m_rows;
+    std::function<bool(const Row &)> m_accept;
+};
