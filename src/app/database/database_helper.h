@@ -56,6 +56,20 @@ public:
     std::vector<ProductModel> getAllProducts();
     int deactivateProduct(std::int64_t id);
     int deleteProduct(std::int64_t id);
+    // The first active product (row order) named `name`, blanks around either name and the case of ASCII
+    // letters ignored; `exceptId` is left out.
+    std::optional<ProductModel> findActiveProductByName(const QString &name,
+                                                        std::optional<std::int64_t> exceptId = std::nullopt);
+    enum class ProductRemoval
+    {
+        Deleted,
+        Deactivated,
+        NotFound
+    };
+    // In one transaction: a product that no purchase or sale line, stock batch or movement refers to is
+    // deleted with its seller links; any other is deactivated, so every bill keeps its lines. Decided by
+    // looking, not by the foreign keys, which stores of versions 1 and 2 do not enforce.
+    ProductRemoval removeProduct(std::int64_t id);
 
     // Buyers
     CustomerModel createCustomer(const CustomerModel &customer);
@@ -63,6 +77,8 @@ public:
     std::optional<CustomerModel> getCustomerById(std::int64_t id);
     std::vector<CustomerModel> getAllCustomers();
     std::vector<CustomerModel> searchCustomers(const QString &text);
+    // Active or inactive buyers, in row order.
+    std::vector<CustomerModel> getCustomersByStatus(bool active);
 
     // Sellers
     std::vector<VendorModel> getAllVendors();
