@@ -3,8 +3,11 @@
 #include "database/sqlite/executor.h"
 #include "database/sqlite/sqlite_connection.h"
 #include "models/customer_model.h"
+#include "models/party_summary.h"
 #include "models/payment_model.h"
+#include "models/product_history_row.h"
 #include "models/product_model.h"
+#include "models/product_party_row.h"
 #include "models/purchase_item_model.h"
 #include "models/purchase_model.h"
 #include "models/sale_item_model.h"
@@ -79,6 +82,8 @@ public:
     std::vector<CustomerModel> searchCustomers(const QString &text);
     // Active or inactive buyers, in row order.
     std::vector<CustomerModel> getCustomersByStatus(bool active);
+    // Every buyer's sales added up (total, received, pending; 0 without sales), by name.
+    std::vector<PartySummary> getBuyersSummary();
 
     // Sellers
     std::vector<VendorModel> getAllVendors();
@@ -90,6 +95,24 @@ public:
     std::vector<std::int64_t> getVendorProductIds(std::int64_t vendorId);
     std::vector<ProductModel> getVendorAssignedProducts(std::int64_t vendorId);
     Rows getVendorProductsSupplied(std::int64_t vendorId);
+    // Every seller's purchases added up (total, paid, pending; 0 without purchases), by name.
+    std::vector<PartySummary> getSellersSummary();
+
+    // One product's buyers and sellers, in party id order, each with the product's lines in the period
+    // added up. `search` keeps parties whose name or phone contains it (ASCII letters in any case; "%",
+    // "_" and "\" stand for themselves). Dates are date-time texts, empty for none; `to` takes in every
+    // date-time that starts with it ("yyyy-MM-dd" ends with that day). Buyers: those with lines in the
+    // period. Sellers: those with lines in the period and those linked to the product (0, no date).
+    std::vector<ProductPartyRow> getProductBuyers(std::int64_t productId, const QString &search = {},
+                                                  const QString &from = {}, const QString &to = {});
+    std::vector<ProductPartyRow> getProductSuppliers(std::int64_t productId, const QString &search = {},
+                                                     const QString &from = {}, const QString &to = {});
+    // The product's lines on one party's bills in the period, newest bill first.
+    std::vector<ProductHistoryRow> getBuyerProductHistory(std::int64_t productId, std::int64_t customerId,
+                                                          const QString &from = {}, const QString &to = {});
+    std::vector<ProductHistoryRow> getSupplierProductHistory(std::int64_t productId, std::int64_t vendorId,
+                                                             const QString &from = {},
+                                                             const QString &to = {});
 
     // Purchases and stock. A failed step rolls the whole bill back: StoreError or LedgerError.
     void savePurchaseTransaction(const PurchaseModel &purchase, const std::vector<PurchaseItemModel> &items);
