@@ -60,6 +60,7 @@ void ensureVersionNineStore()
              "DROP INDEX idx_stock_batches_purchase_item; DROP INDEX idx_stock_batches_value;"
              "DROP INDEX idx_sales_overdue; DROP INDEX idx_sales_period; DROP INDEX idx_purchases_period;"
              "DROP INDEX idx_sale_items_profit;"
+             "DROP INDEX IF EXISTS idx_sales_party_totals; DROP INDEX IF EXISTS idx_purchases_party_totals;"
              "PRAGMA user_version = 9; COMMIT; VACUUM;");
     sqlite3_close(db);
     QFile::rename(work, target);
@@ -93,6 +94,10 @@ const char *kBareUpgrade =
     "CREATE INDEX idx_sales_period ON sales (sale_date, id, total_amount);"
     "CREATE INDEX idx_purchases_period ON purchases (purchase_date, id, total_amount);"
     "CREATE INDEX idx_sale_items_profit ON sale_items (sale_id, id, profit);"
+    "CREATE INDEX idx_sales_party_totals ON sales (customer_id, id, total_amount, paid_amount, "
+    "balance_amount);"
+    "CREATE INDEX idx_purchases_party_totals ON purchases "
+    "(vendor_id, id, total_amount, paid_amount, balance_amount);"
     "PRAGMA user_version = 13;"
     "COMMIT;";
 

@@ -3,8 +3,11 @@
 #include "database/sqlite/executor.h"
 #include "database/sqlite/sqlite_connection.h"
 #include "models/customer_model.h"
+#include "models/party_summary.h"
 #include "models/payment_model.h"
+#include "models/product_history_row.h"
 #include "models/product_model.h"
+#include "models/product_party_row.h"
 #include "models/purchase_item_model.h"
 #include "models/purchase_model.h"
 #include "models/sale_item_model.h"
@@ -56,6 +59,20 @@ public:
     std::vector<ProductModel> getAllProducts();
     int deactivateProduct(std::int64_t id);
     int deleteProduct(std::int64_t id);
+    // The first active product (row order) named `name`, blanks around either name and the case of ASCII
+    // letters ignored; `exceptId` is left out.
+    std::optional<ProductModel> findActiveProductByName(const QString &name,
+                                                        std::optional<std::int64_t> exceptId = std::nullopt);
+    enum class ProductRemoval
+    {
+        Deleted,
+        Deactivated,
+        NotFound
+    };
+    // In one transaction: a product that no purchase or sale line, stock batch or movement refers to is
+    // deleted with its seller links; any other is deactivated, so every bill keeps its lines. Decided by
+    // looking, not by the foreign keys, which stores of versions 1 and 2 do not enforce.
+    ProductRemoval removeProduct(std::int64_t id);
 
     // Buyers
     CustomerModel createCustomer(const CustomerModel &customer);
@@ -63,6 +80,10 @@ public:
     std::optional<CustomerModel> getCustomerById(std::int64_t id);
     std::vector<CustomerModel> getAllCustomers();
     std::vector<CustomerModel> searchCustomers(const QString &text);
+    // Active or inactive buyers, in row order.
+    std::vector<CustomerModel> getCustomersByStatus(bool active);
+    // Every buyer's sales added up (total, received, pending; 0 without sales), by name.
+    std::vector<PartySummary> getBuyersSummary();
 
     // Sellers
     std::vector<VendorModel> getAllVendors();
@@ -74,6 +95,24 @@ public:
     std::vector<std::int64_t> getVendorProductIds(std::int64_t vendorId);
     std::vector<ProductModel> getVendorAssignedProducts(std::int64_t vendorId);
     Rows getVendorProductsSupplied(std::int64_t vendorId);
+    // Every seller's purchases added up (total, paid, pending; 0 without purchases), by name.
+    std::vector<PartySummary> getSellersSummary();
+
+    // One product's buyers and sellers, in party id order, each with the product's lines in the period
+    // added up. `search` keeps parties whose name or phone contains it (ASCII letters in any case; "%",
+    // "_" and "\" stand for themselves). Dates are date-time texts, empty for none; `to` takes in every
+    // date-time that starts with it ("yyyy-MM-dd" ends with that day). Buyers: those with lines in the
+    // period. Sellers: those with lines in the period and those linked to the product (0, no date).
+    std::vector<ProductPartyRow> getProductBuyers(std::int64_t productId, const QString &search = {},
+                                                  const QString &from = {}, const QString &to = {});
+    std::vector<ProductPartyRow> getProductSuppliers(std::int64_t productId, const QString &search = {},
+                                                     const QString &from = {}, const QString &to = {});
+    // The product's lines on one party's bills in the period, newest bill first.
+    std::vector<ProductHistoryRow> getBuyerProductHistory(std::int64_t productId, std::int64_t customerId,
+                                                          const QString &from = {}, const QString &to = {});
+    std::vector<ProductHistoryRow> getSupplierProductHistory(std::int64_t productId, std::int64_t vendorId,
+                                                             const QString &from = {},
+                                                             const QString &to = {});
 
     // Purchases and stock. A failed step rolls the whole bill back: StoreError or LedgerError.
     void savePurchaseTransaction(const PurchaseModel &purchase, const std::vector<PurchaseItemModel> &items);

@@ -90,6 +90,50 @@ int DatabaseHelper::deleteProduct(std::int64_t id)
     return remove(kProducts, kById, {id});
 }
 
+std::optional<ProductModel> DatabaseHelper::findActiveProductByName(const QString &name,
+                                                                    std::optional<std::int64_t> exceptId)
+{
+    // Both sides go through SQLite's LOWER, so a name matches itself whatever its letters.
+    QString where = QStringLiteral("is_active = 1 AND LOWER(TRIM(name)) = LOWER(?)");
+    std::vector<Value> args{name.trimmed()};
+    if (exceptId) {
+        where += QStringLiteral(" AND id != ?");
+        args.emplace_back(*exceptId);
+    }
+    QueryOptions options = inRowOrder(where, args);
+    options.limit = 1;
+    const Rows rows = query(kProducts, options);
+    if (rows.empty())
+        return std::nullopt;
+    return ProductModel::fromMap(rows.front());
+}
+
+DatabaseHelper::ProductRemoval DatabaseHelper::removeProduct(std::int64_t id)
+{
+    return transaction([&](Executor &executor) {
+        if (!executor.queryById(kProducts, id))
+            return ProductRemoval::NotFound;
+        const Rows referred = executor.rawQuery(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM purchase_items WHERE product_id = ?1) "
+                           "OR EXISTS (SELECT 1 FROM sale_items WHERE product_id = ?1) "
+                           "OR EXISTS (SELECT 1 FROM stock_batches WHERE product_id = ?1) "
+                           "OR EXISTS (SELECT 1 FROM stock_movements WHERE product_id = ?1) AS referred"),
+            {id});
+        if (asFlag(referred.front().value(u"referred"))) {
+            executor.update(kProducts,
+                            {{QStringLiteral("is_active"), std::int64_t{0}},
+                             {QStringLiteral("updated_at"), nowIsoText()}},
+                            kById, {id});
+            return ProductRemoval::Deactivated;
+        }
+        // Explicitly: a store that does not enforce its foreign keys would keep the links.
+        if (DatabaseMigrations::tableExists(executor, kVendorProducts))
+            executor.remove(kVendorProducts, QStringLiteral("product_id = ?"), {id});
+        executor.remove(kProducts, kById, {id});
+        return ProductRemoval::Deleted;
+    });
+}
+
 // Buyers
 
 CustomerModel DatabaseHelper::createCustomer(const CustomerModel &customer)
@@ -122,6 +166,12 @@ std::vector<CustomerModel> DatabaseHelper::searchCustomers(const QString &text)
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     return toModels<CustomerModel>(
         query(kCustomers, inRowOrder(QStringLiteral("name LIKE ? OR phone LIKE ?"), {pattern, pattern})));
+}
+
+std::vector<CustomerModel> DatabaseHelper::getCustomersByStatus(bool active)
+{
+    return toModels<CustomerModel>(
+        query(kCustomers, inRowOrder(QStringLiteral("is_active = ?"), {std::int64_t{active ? 1 : 0}})));
 }
 
 // Sellers

@@ -299,6 +299,16 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     if (tableExists(db, QStringLiteral("sale_items")))
         db.execute(QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_sale_items_profit ON sale_items (sale_id, id, profit)"));
+    // The buyers and sellers lists add up every party's bills (getBuyersSummary, getSellersSummary):
+    // idx_sales_party_totals and idx_purchases_party_totals cover those sums and keep each party's bills in
+    // id order, as a join through idx_sales_customer or idx_purchases_vendor would, so the sums are the
+    // same to the last bit while the wide bill rows are never read.
+    if (tableExists(db, QStringLiteral("sales")))
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_party_totals ON sales "
+                                  "(customer_id, id, total_amount, paid_amount, balance_amount)"));
+    if (tableExists(db, QStringLiteral("purchases")))
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_party_totals ON purchases "
+                                  "(vendor_id, id, total_amount, paid_amount, balance_amount)"));
 }
 
 void DatabaseMigrations::_createIndexes(Executor &db)

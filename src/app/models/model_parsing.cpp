@@ -1,57 +1,14 @@
 #include "models/model_parsing.h"
 
 #include "format/date_time_text.h"
+#include "format/number_text.h"
 
 #include <QDate>
 #include <QTime>
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
-#include <string>
 
 namespace {
-
-// The shortest text that reads back as the same real, with ".0" on whole numbers; exponent form below 1e-6
-// and from 1e21 on (1.5e-7, 1e+21).
-QString realText(double v)
-{
-    if (std::isnan(v))
-        return QStringLiteral("NaN");
-    if (std::isinf(v))
-        return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (v == 0.0)
-        return std::signbit(v) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
-
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, std::abs(v), std::chars_format::scientific);
-    const std::string scientific(buffer, result.ptr);
-    const auto e = scientific.find('e');
-    std::string digits;
-    for (std::size_t i = 0; i < e; ++i) {
-        if (scientific[i] != '.')
-            digits += scientific[i];
-    }
-    const int k = static_cast<int>(digits.size());
-    const int n = std::stoi(scientific.substr(e + 1)) + 1; // position of the decimal point
-
-    std::string out = v < 0 ? "-" : "";
-    if (k <= n && n <= 21) {
-        out += digits + std::string(n - k, '0') + ".0";
-    } else if (0 < n && n <= 21) {
-        out += digits.substr(0, n) + '.' + digits.substr(n);
-    } else if (-6 < n && n <= 0) {
-        out += "0." + std::string(-n, '0') + digits;
-    } else {
-        out += digits.substr(0, 1);
-        if (k > 1)
-            out += '.' + digits.substr(1);
-        out += (n - 1 >= 0 ? "e+" : "e-") + std::to_string(std::abs(n - 1));
-    }
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
-}
 
 bool isAsciiDigit(QChar c)
 {
@@ -236,7 +193,7 @@ QString asString(const Value &value, const QString &fallback)
     if (const auto *i = std::get_if<std::int64_t>(&value))
         return QString::number(*i);
     if (const auto *d = std::get_if<double>(&value))
-        return realText(*d);
+        return plainNumberText(*d);
     return std::get<QString>(value);
 }
 

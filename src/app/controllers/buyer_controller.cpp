@@ -1,0 +1,169 @@
+#include "controllers/buyer_controller.h"
+
+#include "controllers/loading_scope.h"
+#include "core/debug_log.h"
+#include "database/database_helper.h"
+
+#include <algorithm>
+
+namespace {
+
+QString failure(const char *prefix, const std::exception &e)
+{
+    return QString::fromUtf8(prefix) + QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+BuyerController::BuyerController(QObject *parent)
+    : ChangeNotifier(parent)
+{}
+
+void BuyerController::loadBuyers()
+{
+    LoadingScope loading(*this, m_depth);
+    try {
+        m_buyers = DatabaseHelper::instance().getAllCustomers();
+        m_error.clear();
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to load buyers: ", e);
+        return;
+    }
+    loadBuyersSummary();
+}
+
+void BuyerController::loadBuyersSummary()
+{
+    try {
+        m_summary = PartySummaries(DatabaseHelper::instance().getBuyersSummary());
+    } catch (const std::exception &e) {
+        debugLog(failure("Failed to load buyers summary: ", e));
+        return;
+    }
+    notifyListeners();
+}
+
+void BuyerController::filterBuyers(const QString &filter)
+{
+    LoadingScope loading(*this, m_depth);
+    try {
+        DatabaseHelper &db = DatabaseHelper::instance();
+        if (filter == QLatin1String("Active"))
+            m_buyers = db.getCustomersByStatus(true);
+        else if (filter == QLatin1String("Inactive"))
+            m_buyers = db.getCustomersByStatus(false);
+        else
+            m_buyers = db.getAllCustomers();
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to filter buyers: ", e);
+    }
+}
+
+void BuyerController::searchBuyers(const QString &text)
+{
+    LoadingScope loading(*this, m_depth);
+    try {
+        m_buyers = DatabaseHelper::instance().searchCustomers(text);
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to search buyers: ", e);
+    }
+}
+
+int BuyerController::activeBuyers() const
+{
+    return static_cast<int>(
+        std::count_if(m_buyers.begin(), m_buyers.end(), [](const CustomerModel &c) { return c.isActive; }));
+}
+
+bool BuyerController::addBuyer(const CustomerModel &buyer)
+{
+    LoadingScope loading(*this, m_depth);
+    try {
+        DatabaseHelper::instance().createCustomer(buyer);
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to add buyer: ", e);
+        return false;
+    }
+    loadBuyers();
+    return true;
+}
+
+bool BuyerController::updateBuyer(const CustomerModel &buyer)
+{
+    LoadingScope loading(*this, m_depth);
+    try {
+        if (DatabaseHelper::instance().updateCustomer(buyer) == 0) {
+            m_error = QStringLiteral("Failed to update buyer: no such buyer");
+            return false;
+        }
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to update buyer: ", e);
+        return false;
+    }
+    loadBuyers();
+    return true;
+}
+
+void BuyerController::getBuyer(std::int64_t id)
+{
+    LoadingScope loading(*this, m_depth);
+    try {
+        m_selectedBuyer = DatabaseHelper::instance().getCustomerById(id);
+        m_error.clear();
+    } catch (const std::exception &e) {
+        m_selectedBuyer.reset();
+        m_error = failure("Failed to get buyer: ", e);
+        return;
+    }
+    loadBuyerSales(id);
+}
+
+void BuyerController::loadBuyerSales(std::int64_t id)
+{
+    LoadingScope loading(*this, m_depth);
+    try {
+        DatabaseHelper &db = DatabaseHelper::instance();
+        std::vector<SaleModel> sales = db.getSalesByCustomer(id);
+        std::vector<PartyBillLine> lines;
+        for (const Row &row : db.getBuyerProductsBought(id))
+            lines.push_back(PartyBillLine::fromSaleRow(row));
+        std::vector<PartyPayment> payments;
+        for (const Row &row : db.getPaymentsByCustomerId(id))
+            payments.push_back(PartyPayment::fromRow(row));
+        m_buyerSales = std::move(sales);
+        m_productsBought = std::move(lines);
+        m_buyerPayments = std::move(payments);
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to load buyer sales: ", e);
+    }
+}
+
+bool BuyerController::createSale(const SaleModel &sale, const std::vector<SaleItemModel> &lines)
+{
+    LoadingScope loading(*this, m_depth);
+    try {
+        DatabaseHelper::instance().saveSaleTransaction(sale, lines);
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to save sale: ", e);
+        return false;
+    }
+    if (m_selectedBuyer && m_selectedBuyer->id)
+        loadBuyerSales(*m_selectedBuyer->id);
+    return true;
+}
+
+bool BuyerController::updateSaleItem(std::int64_t saleItemId, double unitQty, double kgPerUnit,
+                                     double sellingRate)
+{
+    LoadingScope loading(*this, m_depth);
+    try {
+        DatabaseHelper::instance().updateSaleItemTransaction(saleItemId, unitQty, kgPerUnit, sellingRate);
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to update sale item: ", e);
+        return false;
+    }
+    // The buyer again, and with it its sales.
+    if (m_selectedBuyer && m_selectedBuyer->id)
+        getBuyer(*m_selectedBuyer->id);
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/change_notifier.h"
+#include "models/customer_model.h"
+#include "models/party_bill_line.h"
+#include "models/party_payment.h"
+#include "models/party_summaries.h"
+#include "models/sale_item_model.h"
+#include "models/sale_model.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The state of the buyers list and of a buyer's details screen. Every operation but the summary load
+// notifies when it starts and when it ends; isLoading() holds while one runs. A failure leaves its message
+// in error().
+class BuyerController final : public ChangeNotifier
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BuyerController)
+
+public:
+    explicit BuyerController(QObject *parent = nullptr);
+
+    // Every buyer in row order, then the summary; clears the error.
+    void loadBuyers();
+    // Sales totals of every buyer, by name. A failure is only logged and keeps the previous summary.
+    void loadBuyersSummary();
+    // "All", "Active" or "Inactive" (any other text counts as "All"); the summary is not reloaded.
+    void filterBuyers(const QString &filter);
+    // Buyers whose name or phone contains the text ("%" and "_" in it act as wildcards).
+    void searchBuyers(const QString &text);
+    // Save, then reload the list; false (and the error text) when the store refuses or the buyer to
+    // update is not stored. No duplicate test.
+    bool addBuyer(const CustomerModel &buyer);
+    bool updateBuyer(const CustomerModel &buyer);
+    // Selected buyer (none when there is no such buyer), then its sales; clears the error.
+    void getBuyer(std::int64_t id);
+    // The buyer's sales (newest first), their lines and payments.
+    void loadBuyerSales(std::int64_t id);
+    // Ledger operations; on success the selected buyer's sales are reloaded (and, after a line
+    // correction, the buyer).
+    bool createSale(const SaleModel &sale, const std::vector<SaleItemModel> &lines);
+    bool updateSaleItem(std::int64_t saleItemId, double unitQty, double kgPerUnit, double sellingRate);
+
+    bool isLoading() const { return m_depth > 0; }
+    const QString &error() const { return m_error; }
+
+    const std::vector<CustomerModel> &buyers() const { return m_buyers; }
+    int activeBuyers() const;
+    int totalBuyers() const { return static_cast<int>(m_buyers.size()); }
+
+    // One row per buyer, by name, with its sales' total, received and pending amounts; find(id) gives a
+    // buyer's row, totals() the lifetime sales and the pending receivables of all buyers.
+    const PartySummaries &buyersSummary() const { return m_summary; }
+
+    const std::optional<CustomerModel> &selectedBuyer() const { return m_selectedBuyer; }
+    const std::vector<SaleModel> &buyerSales() const { return m_buyerSales; }
+    // Newest sale first, then the highest sale id.
+    const std::vector<PartyBillLine> &productsBought() const { return m_productsBought; }
+    const std::vector<PartyPayment> &buyerPayments() const { return m_buyerPayments; }
+
+private:
+    int m_depth = 0;
+    QString m_error;
+    std::vector<CustomerModel> m_buyers;
+    PartySummaries m_summary;
+    std::optional<CustomerModel> m_selectedBuyer;
+    std::vector<SaleModel> m_buyerSales;
+    std::vector<PartyBillLine> m_productsBought;
+    std::vector<PartyPayment> m_buyerPayments;
+};
