@@ -1,8 +1,12 @@
 #include "components/app_theme.h"
 
+#include "components/material_icon.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QPixmap>
+#include <QStandardPaths>
 
 namespace {
 QString g_iconFamily;
@@ -50,6 +54,26 @@ QString AppTheme::iconFontFamily()
     return g_iconFamily.isEmpty() ? QStringLiteral("Material Icons") : g_iconFamily;
 }
 
+namespace {
+
+// Style sheets take images from files only: the drop-down chevron is drawn once into the cache folder.
+QString chevronImage()
+{
+    static const QString path = [] {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        if (folder.isEmpty())
+            folder = QDir::temp().filePath(QStringLiteral("korvane-trade-desk"));
+        QDir().mkpath(folder);
+        const QString file = QDir(folder).filePath(QStringLiteral("chevron-down.png"));
+        const QPixmap chevron =
+            material_icon::pixmap(QStringLiteral("expand_more"), AppTheme::mutedText(), 18);
+        return chevron.save(file, "PNG") ? file : QString();
+    }();
+    return path;
+}
+
+} // namespace
+
 AppTheme::Theme AppTheme::lightTheme()
 {
     Theme theme;
@@ -84,7 +108,10 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDate
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus,
 QDoubleSpinBox:focus, QDateEdit:focus { border: 2px solid %1; padding: 7px 11px; }
-QLineEdit[error="true"] { border: 2px solid %4; padding: 7px 11px; }
+QComboBox::drop-down { border: none; width: 30px; subcontrol-origin: padding; subcontrol-position: center right; }
+QComboBox QAbstractItemView { background: %2; border: 1px solid %5; border-radius: 8px; padding: 4px;
+    selection-background-color: %9; selection-color: %6; outline: none; }
+QLineEdit[error="true"], QPlainTextEdit[error="true"], QComboBox[error="true"] { border: 2px solid %4; padding: 7px 11px; }
 QPushButton {
     background: %1; color: white; border: 1px solid %1; border-radius: 10px; padding: 9px 18px;
     font-weight: 600;
@@ -118,5 +145,9 @@ QLabel[role="errorNotice"] {
                                    border().name(), text().name(), mutedText().name(), background().name(),
                                    primarySoft().name(), errorSoft().name(), color(kErrorStrong).name());
     theme.styleSheet = sheet;
+    if (const QString chevron = chevronImage(); !chevron.isEmpty())
+        theme.styleSheet +=
+            QStringLiteral("QComboBox::down-arrow { image: url(%1); width: 18px; height: 18px; }")
+                .arg(QDir::fromNativeSeparators(chevron));
     return theme;
 }

@@ -36,8 +36,12 @@ void drawText(QPainter *p, const QRect &rect, const QString &text, const QFont &
 {
     p->setFont(font);
     p->setPen(color);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
-    p->drawText(rect, static_cast<int>(alignment | Qt::AlignVCenter), shown);
+    // Each line of a text that has several is cut to the width on its own.
+    const QFontMetrics metrics(font);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, rect.width());
+    p->drawText(rect, static_cast<int>(alignment | Qt::AlignVCenter), lines.join(QLatin1Char('\n')));
 }
 
 } // namespace
@@ -101,7 +105,7 @@ void ListTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         break;
     case CellStyle::Tag: {
         const QFont font = withWeight(base, QFont::Medium, 12);
-        const int w = std::min(inner.width(), QFontMetrics(font).horizontalAdvance(text) + 16);
+        const int w = std::min(inner.width(), QFontMetrics(font).horizontalAdvance(text) + 20);
         const QRect tag(inner.left(), cell.center().y() - 11, w, 22);
         p->setPen(Qt::NoPen);
         p->setBrush(AppTheme::surfaceTint());
@@ -109,7 +113,7 @@ void ListTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         p->setPen(AppTheme::border());
         p->setBrush(Qt::NoBrush);
         p->drawRoundedRect(QRectF(tag).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        drawText(p, tag.adjusted(8, 0, -8, 0), text, font, AppTheme::mutedText(), Qt::AlignLeft);
+        drawText(p, tag.adjusted(8, 0, -6, 0), text, font, AppTheme::mutedText(), Qt::AlignLeft);
         break;
     }
     case CellStyle::Pill: {
@@ -234,6 +238,8 @@ int ListTable::actionsColumn() const
 
 void ListTable::fitColumns()
 {
+    // Each column its width; room left over goes to the stretching columns, and a shortfall is taken from
+    // them down to 70 % of their width before the table scrolls sideways (figures are never cut).
     const auto &columns = m_model->columns();
     int fixed = 0;
     int stretchWeight = 0;
@@ -241,7 +247,9 @@ void ListTable::fitColumns()
         fixed += c.width;
         stretchWeight += c.stretch ? c.width : 0;
     }
-    const int spare = std::max(0, viewport()->width() - fixed);
+    const int available = viewport()->width();
+    const int fromStretch = std::min(std::max(0, fixed - available), stretchWeight * 3 / 10);
+    const int spare = available >= fixed ? available - fixed : -fromStretch;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const TableColumn &c = columns[i];
         const int extra = c.stretch && stretchWeight > 0 ? spare * c.width / stretchWeight : 0;

@@ -56,6 +56,12 @@ QVariant ListTableModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
+void ListTableModel::setHeading(int column, const QString &heading)
+{
+    m_columns.at(static_cast<std::size_t>(column)).heading = heading;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 void ListTableModel::sort(int column, Qt::SortOrder order)
 {
     if (column >= 0 && (column >= columnCount() || !m_columns[static_cast<std::size_t>(column)].sortable))

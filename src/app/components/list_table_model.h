@@ -65,6 +65,7 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     const std::vector<TableColumn> &columns() const { return m_columns; }
+    void setHeading(int column, const QString &heading);
     // The source row shown at `row`.
     int sourceRow(int row) const { return m_shown.at(static_cast<std::size_t>(row)); }
     int sortColumn() const { return m_sortColumn; }
@@ -96,10 +97,17 @@ template<typename Row> class VectorTableModel final : public ListTableModel
 public:
     struct Column
     {
+        // `less`, for a sortable column: whether a sorts before b.
+        Column(TableColumn columnSpec, std::function<TableCell(const Row &)> cellOf,
+               std::function<bool(const Row &, const Row &)> sortsBefore = nullptr)
+            : spec(std::move(columnSpec))
+            , cell(std::move(cellOf))
+            , less(std::move(sortsBefore))
+        {}
+
         TableColumn spec;
         std::function<TableCell(const Row &)> cell;
-        // For sortable columns: whether a sorts before b.
-        std::function<bool(const Row &, const Row &)> less = {};
+        std::function<bool(const Row &, const Row &)> less;
     };
 
     explicit VectorTableModel(std::vector<Column> columns, QObject *parent = nullptr)

@@ -133,3 +133,13 @@ void StatCard::setValue(const QString &value)
 {
     static_cast<FitText *>(findChild<QWidget *>(QStringLiteral("value")))->setText(value);
 }
+
+QString StatCard::title() const
+{
+    return findChild<QLabel *>(QStringLiteral("title"))->text();
+}
+
+void StatCard::setTitle(const QString &title)
+{
+    findChild<QLabel *>(QStringLiteral("title"))->setText(title);
+}

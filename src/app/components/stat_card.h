@@ -29,4 +29,6 @@ public:
 
     QString value() const;
     void setValue(const QString &value);
+    QString title() const;
+    void setTitle(const QString &title);
 };

@@ -3,7 +3,10 @@
 #include "components/app_theme.h"
 #include "components/sidebar.h"
 #include "core/routes.h"
+#include "views/buyers/buyers_screen.h"
 #include "views/dashboard/dashboard_screen.h"
+#include "views/products/products_screen.h"
+#include "views/sellers/sellers_screen.h"
 #include "views/shared/not_found_screen.h"
 
 #include <QApplication>
@@ -60,21 +63,36 @@ QWidget *dashboard(const RouteTarget &, const Navigate &onNavigate)
     return new DashboardScreen(onNavigate);
 }
 
+QWidget *products(const RouteTarget &, const Navigate &)
+{
+    return new ProductsScreen();
+}
+
+QWidget *buyers(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new BuyersScreen(onNavigate);
+}
+
+QWidget *sellers(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new SellersScreen(onNavigate);
+}
+
 Factory factoryFor(Screen screen)
 {
     switch (screen) {
     case Screen::dashboard:
         return &dashboard;
     case Screen::sellers:
-        return &dashboard;
+        return &sellers;
     case Screen::sellerDetails:
         return &dashboard;
     case Screen::buyers:
-        return &dashboard;
+        return &buyers;
     case Screen::buyerDetails:
         return &dashboard;
     case Screen::products:
-        return &dashboard;
+        return &products;
     case Screen::purchases:
         return &dashboard;
     case Screen::newPurchase:
