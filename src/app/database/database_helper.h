@@ -135,7 +135,9 @@ public:
                                        double purchaseRate);
 
     // Payments. Each writes the payment and re-derives its bill's paid amount, balance and status in one
-    // transaction: StoreError or LedgerError.
+    // transaction, from the bill's total as stored then (`billTotal` only counts for a reference type that
+    // names no bill): StoreError or LedgerError. A correction writes amount, method, date, reference
+    // number and notes; who recorded the payment and when stay.
     void addPaymentTransaction(const PaymentModel &payment, double billTotal);
     void updatePaymentTransaction(const PaymentModel &payment, double billTotal);
     std::vector<PaymentModel> getPaymentsByReference(const QString &referenceType, std::int64_t referenceId);

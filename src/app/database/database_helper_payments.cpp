@@ -2,13 +2,16 @@
 
 #include "database/ledger/bill_steps.h"
 #include "database/ledger/ledger_error.h"
+#include "format/date_time_text.h"
 
 void DatabaseHelper::addPaymentTransaction(const PaymentModel &payment, double billTotal)
 {
     transaction([&](Executor &tx) {
         ledger::validatePayment(tx, payment, std::nullopt);
         tx.insert(QStringLiteral("payments"), payment.toMap());
-        ledger::recalculatePaymentStatus(tx, payment.referenceType, payment.referenceId, billTotal);
+        ledger::recalculatePaymentStatus(
+            tx, payment.referenceType, payment.referenceId,
+            ledger::billTotalOr(tx, payment.referenceType, payment.referenceId, billTotal));
     });
 }
 
@@ -21,8 +24,17 @@ void DatabaseHelper::updatePaymentTransaction(const PaymentModel &payment, doubl
         if (!stored)
             throw LedgerError(QStringLiteral("Payment not found"));
         ledger::validatePayment(tx, payment, PaymentModel::fromMap(*stored));
-        tx.update(QStringLiteral("payments"), payment.toMap(), QStringLiteral("id = ?"), {*payment.id});
-        ledger::recalculatePaymentStatus(tx, payment.referenceType, payment.referenceId, billTotal);
+        // What a correction may change; who recorded the payment and when stays as it was.
+        tx.update(QStringLiteral("payments"),
+                  {{QStringLiteral("amount"), payment.amount},
+                   {QStringLiteral("payment_method"), payment.paymentMethod},
+                   {QStringLiteral("payment_date"), toIsoText(payment.paymentDate)},
+                   {QStringLiteral("reference_number"), optionalValue(payment.referenceNumber)},
+                   {QStringLiteral("notes"), optionalValue(payment.notes)}},
+                  QStringLiteral("id = ?"), {*payment.id});
+        ledger::recalculatePaymentStatus(
+            tx, payment.referenceType, payment.referenceId,
+            ledger::billTotalOr(tx, payment.referenceType, payment.referenceId, billTotal));
     });
 }
 

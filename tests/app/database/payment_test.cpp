@@ -134,3 +134,28 @@ TEST_F(PaymentTest, PartyQueriesJoinTheirBills)
     EXPECT_EQ(bought[0].value(u"sale_total"), Value(800.0));
     EXPECT_EQ(bought[0].value(u"payment_status"), Value(QStringLiteral("Partial")));
 }
+
+TEST_F(PaymentTest, TheBillsOwnTotalDecidesAndACorrectionKeepsWhoRecordedIt)
+{
+    const auto saleId = saleOf(1000, 0);
+    PaymentController controller;
+    // A screen still showing an older total of 400 must not make a payment of 400 settle the bill.
+    ASSERT_TRUE(controller.addPayment(payment(saleId, 400), 400));
+    EXPECT_EQ(bill(saleId).balanceAmount, 600.0);
+    EXPECT_EQ(bill(saleId).paymentStatus, QStringLiteral("Partial"));
+
+    PaymentModel stored = controller.payments().front();
+    const QDateTime recordedAt = stored.createdAt;
+    PaymentModel corrected = stored;
+    corrected.amount = 1000;
+    corrected.referenceNumber = QStringLiteral("UTR-77");
+    corrected.createdBy = 99;                                    // not a column a correction writes
+    corrected.createdAt = QDateTime(QDate(2030, 1, 1), QTime()); // nor this
+    ASSERT_TRUE(controller.updatePayment(corrected, 1)) << controller.error().toStdString();
+    const PaymentModel after = controller.payments().front();
+    EXPECT_EQ(after.amount, 1000.0);
+    EXPECT_EQ(after.referenceNumber, QStringLiteral("UTR-77"));
+    EXPECT_EQ(after.createdBy, stored.createdBy);
+    EXPECT_EQ(after.createdAt, recordedAt);
+    EXPECT_EQ(bill(saleId).paymentStatus, QStringLiteral("Paid"));
+}

@@ -107,6 +107,25 @@ void recalculatePaymentStatus(Executor &executor, const QString &referenceType, 
                     QStringLiteral("id = ?"), {referenceId});
 }
 
+double billTotalOr(Executor &executor, const QString &referenceType, std::int64_t referenceId,
+                   double fallback)
+{
+    const BillKind *kind = BillKind::forReferenceType(referenceType);
+    if (!kind)
+        return fallback;
+    Statement read = executor.connection().prepare(
+        QStringLiteral("SELECT total_amount FROM %1 WHERE id = ?").arg(QLatin1String(kind->table)));
+    read.bind(1, referenceId);
+    if (!read.step())
+        return fallback;
+    const Value total = read.column(0);
+    if (const auto *d = std::get_if<double>(&total))
+        return *d;
+    if (const auto *i = std::get_if<std::int64_t>(&total))
+        return static_cast<double>(*i);
+    return fallback;
+}
+
 void validatePayment(Executor &executor, const PaymentModel &payment,
                      const std::optional<PaymentModel> &stored)
 {

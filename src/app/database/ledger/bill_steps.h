@@ -50,6 +50,11 @@ void recalculateBillTotals(Executor &executor, const BillKind &kind, std::int64_
 void recalculatePaymentStatus(Executor &executor, const QString &referenceType, std::int64_t referenceId,
                               double billTotal);
 
+// The stored total of the bill a payment refers to, read inside the transaction (a total from a screen
+// may be stale); `fallback` for a reference type that names no bill.
+double billTotalOr(Executor &executor, const QString &referenceType, std::int64_t referenceId,
+                   double fallback);
+
 // Refuses a payment the ledger cannot record: an amount or date out of range, a "Sale" or "Purchase"
 // reference to a bill that does not exist, or (with `stored`, when correcting) a move to another bill.
 void validatePayment(Executor &executor, const PaymentModel &payment,
