@@ -5,6 +5,7 @@
 #include "models/customer_model.h"
 #include "models/party_summary.h"
 #include "models/payment_model.h"
+#include "models/print_bill_model.h"
 #include "models/product_history_row.h"
 #include "models/product_model.h"
 #include "models/product_party_row.h"
@@ -133,6 +134,10 @@ public:
                                    double sellingRate);
     void updatePurchaseItemTransaction(std::int64_t purchaseItemId, double unitQty, double kgPerUnit,
                                        double purchaseRate);
+
+    // A bill with its party, lines and payments, as a bill document prints it; LedgerError "Sale not found"
+    // or "Purchase not found".
+    PrintBillModel getPrintBill(const QString &type, std::int64_t id);
 
     // Payments. Each writes the payment and re-derives its bill's paid amount, balance and status in one
     // transaction, from the bill's total as stored then (`billTotal` only counts for a reference type that
