@@ -158,14 +158,16 @@ std::vector<PartySummary> DatabaseHelper::getSellersSummary()
 std::vector<ProductPartyRow> DatabaseHelper::getProductBuyers(std::int64_t productId, const QString &search,
                                                               const QString &from, const QString &to)
 {
-    // The product's sale lines are added up per buyer first (sale_items by product, each line's sale by
-    // id), then joined with the buyers; CROSS JOIN keeps the lines as the outer loop whatever the dates.
+    // The product's sale lines are added up per buyer first (sale_items by product, each line's buyer and
+    // date from idx_sales_party_date), then joined with the buyers; CROSS JOIN keeps the lines as the outer
+    // loop whatever the dates.
     static std::array<QString, 8> texts;
     const Filters filters{search, from, to};
     const QString &sql = statementText(texts, filters, [&] {
         return QStringLiteral("SELECT c.id, c.name, c.phone, l.total_quantity, l.average_rate, l.last_date, "
                               "l.transactions FROM (SELECT b.customer_id AS party_id, %1 "
-                              "FROM sale_items i CROSS JOIN sales b ON b.id = i.sale_id "
+                              "FROM sale_items i CROSS JOIN sales b INDEXED BY idx_sales_party_date "
+                              "ON b.id = i.sale_id "
                               "WHERE i.product_id = ?%2 GROUP BY b.customer_id) l "
                               "JOIN customers c ON c.id = l.party_id%3 ORDER BY c.id")
             .arg(QString::fromLatin1(kLineTotals)
