@@ -187,7 +187,8 @@ std::vector<ProductPartyRow> DatabaseHelper::getProductSuppliers(std::int64_t pr
                                                                  const QString &to)
 {
     // Sellers who supplied the product in the period, and sellers linked to it: the product's purchase
-    // lines are added up per seller first, the links read by product, and only those sellers joined.
+    // lines are added up per seller first, the links read by product, and only those sellers looked up
+    // (CROSS JOIN: the sellers table is not scanned).
     static std::array<QString, 8> texts;
     const Filters filters{search, from, to};
     const QString &sql = statementText(texts, filters, [&] {
@@ -198,7 +199,7 @@ std::vector<ProductPartyRow> DatabaseHelper::getProductSuppliers(std::int64_t pr
                               "SELECT vendor_id FROM vendor_products WHERE product_id = ?) "
                               "SELECT v.id, v.name, v.phone, COALESCE(l.total_quantity, 0.0), "
                               "COALESCE(l.average_rate, 0.0), l.last_date, COALESCE(l.transactions, 0) "
-                              "FROM parties x JOIN vendors v ON v.id = x.party_id "
+                              "FROM parties x CROSS JOIN vendors v ON v.id = x.party_id "
                               "LEFT JOIN lines l ON l.party_id = v.id%3 ORDER BY v.id")
             .arg(QString::fromLatin1(kLineTotals)
                      .arg(QStringLiteral("purchase_rate"), QStringLiteral("purchase_date")),
