@@ -20,15 +20,16 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$$(nproc)
 
-# Ledger benchmarks in an optimised build of their own; the generated stores are kept in
+# Ledger and master-data benchmarks in an optimised build of their own; the generated stores are kept in
 # $(BENCH_BUILD_DIR)/bench-stores (the five-year one takes a minute or two the first time).
 BENCH_BUILD_DIR ?= build-release
 BENCH_FLAGS ?=
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEDGERBAY_BUILD_TESTS=OFF -DLEDGERBAY_ASSERTIONS=OFF
-	cmake --build $(BENCH_BUILD_DIR) -j$$(nproc) --target ledger_bench ledgerbay-seed
+	cmake --build $(BENCH_BUILD_DIR) -j$$(nproc) --target ledger_bench master_data_bench ledgerbay-seed
 	$(BENCH_BUILD_DIR)/bench/ledger_bench $(BENCH_FLAGS)
+	$(BENCH_BUILD_DIR)/bench/master_data_bench $(BENCH_FLAGS)
 
 clean:
 	rm -rf $(BUILD_DIR)
