@@ -51,6 +51,7 @@ public:
     bool updateSaleItem(std::int64_t saleItemId, double unitQty, double kgPerUnit, double sellingRate);
 
     bool isLoading() const { return m_depth > 0; }
+    // The last failure's message; cleared by the next successful list load or record lookup.
     const QString &error() const { return m_error; }
 
     // The list's rows; findBuyer gives the record the buyer form edits.

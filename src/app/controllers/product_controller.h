@@ -69,7 +69,7 @@ public:
                                  const QString &to = {});
 
     bool isLoading() const { return m_depth > 0; }
-    // Empty when the last operation succeeded (or none failed since the last successful load).
+    // The last failure's message; cleared by the next successful loadProducts or getProduct.
     const QString &error() const { return m_error; }
 
     // The list's rows; findProduct gives the record the product dialog edits.

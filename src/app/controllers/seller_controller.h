@@ -62,6 +62,7 @@ public:
                             double purchaseRate);
 
     bool isLoading() const { return m_depth > 0; }
+    // The last failure's message; cleared by the next successful list load or record lookup.
     const QString &error() const { return m_error; }
 
     // The list's rows; findSeller gives the record the seller form edits.
