@@ -61,6 +61,7 @@ void ensureVersionNineStore()
              "DROP INDEX idx_sales_overdue; DROP INDEX idx_sales_period; DROP INDEX idx_purchases_period;"
              "DROP INDEX idx_sale_items_profit;"
              "DROP INDEX IF EXISTS idx_sales_party_totals; DROP INDEX IF EXISTS idx_purchases_party_totals;"
+             "DROP INDEX IF EXISTS idx_sales_party_date;"
              "PRAGMA user_version = 9; COMMIT; VACUUM;");
     sqlite3_close(db);
     QFile::rename(work, target);
@@ -98,6 +99,7 @@ const char *kBareUpgrade =
     "balance_amount);"
     "CREATE INDEX idx_purchases_party_totals ON purchases "
     "(vendor_id, id, total_amount, paid_amount, balance_amount);"
+    "CREATE INDEX idx_sales_party_date ON sales (id, customer_id, sale_date);"
     "PRAGMA user_version = 13;"
     "COMMIT;";
 

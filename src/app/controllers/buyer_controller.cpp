@@ -23,7 +23,7 @@ void BuyerController::loadBuyers()
 {
     LoadingScope loading(*this, m_depth);
     try {
-        m_buyers = DatabaseHelper::instance().getAllCustomers();
+        m_buyers = DatabaseHelper::instance().getCustomerRows();
         m_error.clear();
     } catch (const std::exception &e) {
         m_error = failure("Failed to load buyers: ", e);
@@ -49,11 +49,11 @@ void BuyerController::filterBuyers(const QString &filter)
     try {
         DatabaseHelper &db = DatabaseHelper::instance();
         if (filter == QLatin1String("Active"))
-            m_buyers = db.getCustomersByStatus(true);
+            m_buyers = db.getCustomerRows(true);
         else if (filter == QLatin1String("Inactive"))
-            m_buyers = db.getCustomersByStatus(false);
+            m_buyers = db.getCustomerRows(false);
         else
-            m_buyers = db.getAllCustomers();
+            m_buyers = db.getCustomerRows();
     } catch (const std::exception &e) {
         m_error = failure("Failed to filter buyers: ", e);
     }
@@ -63,7 +63,7 @@ void BuyerController::searchBuyers(const QString &text)
 {
     LoadingScope loading(*this, m_depth);
     try {
-        m_buyers = DatabaseHelper::instance().searchCustomers(text);
+        m_buyers = DatabaseHelper::instance().searchCustomerRows(text);
     } catch (const std::exception &e) {
         m_error = failure("Failed to search buyers: ", e);
     }
@@ -72,7 +72,7 @@ void BuyerController::searchBuyers(const QString &text)
 int BuyerController::activeBuyers() const
 {
     return static_cast<int>(
-        std::count_if(m_buyers.begin(), m_buyers.end(), [](const CustomerModel &c) { return c.isActive; }));
+        std::count_if(m_buyers.begin(), m_buyers.end(), [](const PartyRow &c) { return c.isActive; }));
 }
 
 bool BuyerController::addBuyer(const CustomerModel &buyer)
@@ -116,6 +116,16 @@ void BuyerController::getBuyer(std::int64_t id)
         return;
     }
     loadBuyerSales(id);
+}
+
+std::optional<CustomerModel> BuyerController::findBuyer(std::int64_t id)
+{
+    try {
+        return DatabaseHelper::instance().getCustomerById(id);
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to get buyer: ", e);
+        return std::nullopt;
+    }
 }
 
 void BuyerController::loadBuyerSales(std::int64_t id)

@@ -4,6 +4,7 @@
 #include "models/customer_model.h"
 #include "models/party_bill_line.h"
 #include "models/party_payment.h"
+#include "models/party_row.h"
 #include "models/party_summaries.h"
 #include "models/sale_item_model.h"
 #include "models/sale_model.h"
@@ -39,6 +40,9 @@ public:
     bool updateBuyer(const CustomerModel &buyer);
     // Selected buyer (none when there is no such buyer), then its sales; clears the error.
     void getBuyer(std::int64_t id);
+    // The stored buyer, for the buyer form; nothing when there is none or it cannot be read (then with
+    // the error text). A lookup: it does not notify.
+    std::optional<CustomerModel> findBuyer(std::int64_t id);
     // The buyer's sales (newest first), their lines and payments.
     void loadBuyerSales(std::int64_t id);
     // Ledger operations; on success the selected buyer's sales are reloaded (and, after a line
@@ -47,9 +51,11 @@ public:
     bool updateSaleItem(std::int64_t saleItemId, double unitQty, double kgPerUnit, double sellingRate);
 
     bool isLoading() const { return m_depth > 0; }
+    // The last failure's message; cleared by the next successful list load or record lookup.
     const QString &error() const { return m_error; }
 
-    const std::vector<CustomerModel> &buyers() const { return m_buyers; }
+    // The list's rows; findBuyer gives the record the buyer form edits.
+    const std::vector<PartyRow> &buyers() const { return m_buyers; }
     int activeBuyers() const;
     int totalBuyers() const { return static_cast<int>(m_buyers.size()); }
 
@@ -66,7 +72,7 @@ public:
 private:
     int m_depth = 0;
     QString m_error;
-    std::vector<CustomerModel> m_buyers;
+    std::vector<PartyRow> m_buyers;
     PartySummaries m_summary;
     std::optional<CustomerModel> m_selectedBuyer;
     std::vector<SaleModel> m_buyerSales;

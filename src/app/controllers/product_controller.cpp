@@ -28,7 +28,7 @@ void ProductController::loadProducts()
     LoadingScope loading(*this, m_depth);
     try {
         DatabaseHelper &db = DatabaseHelper::instance();
-        std::vector<ProductModel> products = db.getAllProducts();
+        std::vector<ProductRow> products = db.getActiveProductRows();
         const std::int64_t lowStock = db.getLowStockCount();
         const double valuation = db.getDashboardStockValue();
         m_products = std::move(products);
@@ -40,13 +40,11 @@ void ProductController::loadProducts()
     }
 }
 
-std::vector<ProductModel> ProductController::getActiveProducts()
+std::vector<ProductRow> ProductController::getActiveProducts()
 {
     LoadingScope loading(*this, m_depth);
     try {
-        std::vector<ProductModel> products = DatabaseHelper::instance().getAllProducts();
-        std::erase_if(products, [](const ProductModel &p) { return !p.isActive; });
-        return products;
+        return DatabaseHelper::instance().getActiveProductRows();
     } catch (const std::exception &e) {
         m_error = failure("Failed to load active products: ", e);
         return {};
@@ -55,8 +53,8 @@ std::vector<ProductModel> ProductController::getActiveProducts()
 
 int ProductController::activeProducts() const
 {
-    return static_cast<int>(std::count_if(m_products.begin(), m_products.end(),
-                                          [](const ProductModel &p) { return p.isActive; }));
+    return static_cast<int>(
+        std::count_if(m_products.begin(), m_products.end(), [](const ProductRow &p) { return p.isActive; }));
 }
 
 bool ProductController::checkNameFree(const ProductModel &product, std::optional<std::int64_t> exceptId)
@@ -139,6 +137,16 @@ void ProductController::getProduct(std::int64_t id)
     } catch (const std::exception &e) {
         m_selectedProduct.reset();
         m_error = failure("Failed to get product: ", e);
+    }
+}
+
+std::optional<ProductModel> ProductController::findProduct(std::int64_t id)
+{
+    try {
+        return DatabaseHelper::instance().getProductById(id);
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to get product: ", e);
+        return std::nullopt;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "models/product_history_row.h"
 #include "models/product_model.h"
 #include "models/product_party_row.h"
+#include "models/product_row.h"
 
 #include <QString>
 
@@ -39,7 +40,7 @@ public:
     // Active products in row order, the low-stock count and the stock valuation; clears the error.
     void loadProducts();
     // The active products, or an empty list (and the error text) when they cannot be read.
-    std::vector<ProductModel> getActiveProducts();
+    std::vector<ProductRow> getActiveProducts();
     // Refuses a name already used by an active product ("Product already exists."), blanks around it and
     // the case of ASCII letters ignored; then saves and reloads the list.
     bool addProduct(const ProductModel &product);
@@ -49,6 +50,9 @@ public:
     DeleteResult deleteProduct(std::int64_t id);
     // Selected product (none when there is no such product); clears the error.
     void getProduct(std::int64_t id);
+    // The stored product, for the product dialog; nothing when there is none or it cannot be read (then
+    // with the error text). A lookup: it does not notify.
+    std::optional<ProductModel> findProduct(std::int64_t id);
 
     // The details screen's listings and history. Dates are the store's date-time texts, empty for none;
     // `to` takes in every date-time that starts with it, so "yyyy-MM-dd" or "yyyy-MM-ddT23:59:59" ends
@@ -65,10 +69,11 @@ public:
                                  const QString &to = {});
 
     bool isLoading() const { return m_depth > 0; }
-    // Empty when the last operation succeeded (or none failed since the last successful load).
+    // The last failure's message; cleared by the next successful loadProducts or getProduct.
     const QString &error() const { return m_error; }
 
-    const std::vector<ProductModel> &products() const { return m_products; }
+    // The list's rows; findProduct gives the record the product dialog edits.
+    const std::vector<ProductRow> &products() const { return m_products; }
     // Products in the list whose active flag is set.
     int activeProducts() const;
     std::int64_t lowStockCount() const { return m_lowStockCount; }
@@ -94,7 +99,7 @@ private:
 
     int m_depth = 0;
     QString m_error;
-    std::vector<ProductModel> m_products;
+    std::vector<ProductRow> m_products;
     std::int64_t m_lowStockCount = 0;
     double m_stockValuation = 0.0;
     std::optional<ProductModel> m_selectedProduct;

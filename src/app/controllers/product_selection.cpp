@@ -18,12 +18,10 @@ void ProductSelection::setTicked(std::int64_t productId, bool ticked)
     }
 }
 
-void ProductSelection::selectAll(const std::vector<ProductModel> &products)
+void ProductSelection::selectAll(const std::vector<ProductRow> &products)
 {
-    for (const ProductModel &product : products) {
-        if (product.id)
-            setTicked(*product.id, true);
-    }
+    for (const ProductRow &product : products)
+        setTicked(product.id, true);
 }
 
 void ProductSelection::clear()
@@ -32,7 +30,7 @@ void ProductSelection::clear()
     m_set.clear();
 }
 
-bool ProductSelection::matches(const ProductModel &product, const QString &search)
+bool ProductSelection::matches(const ProductRow &product, const QString &search)
 {
     const QString text = search.toLower();
     return product.name.toLower().contains(text) || product.sku.toLower().contains(text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/product_model.h"
+#include "models/product_row.h"
 
 #include <QString>
 
@@ -18,7 +18,7 @@ public:
     bool contains(std::int64_t productId) const { return m_set.contains(productId); }
     void setTicked(std::int64_t productId, bool ticked);
     // Every product given (the active products, whatever the search shows).
-    void selectAll(const std::vector<ProductModel> &products);
+    void selectAll(const std::vector<ProductRow> &products);
     void clear();
 
     int count() const { return static_cast<int>(m_ids.size()); }
@@ -26,7 +26,7 @@ public:
 
     // Whether the form lists a product for the search text: its name or SKU, lower-cased, contains the
     // lower-cased text; the empty text lists every product.
-    static bool matches(const ProductModel &product, const QString &search);
+    static bool matches(const ProductRow &product, const QString &search);
 
 private:
     std::vector<std::int64_t> m_ids;

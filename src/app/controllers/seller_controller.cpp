@@ -36,7 +36,7 @@ void SellerController::loadSellers()
 {
     LoadingScope loading(*this, m_depth);
     try {
-        m_allSellers = DatabaseHelper::instance().getAllVendors();
+        m_allSellers = DatabaseHelper::instance().getVendorRows();
         m_error.clear();
     } catch (const std::exception &e) {
         m_error = failure("Failed to load sellers: ", e);
@@ -76,7 +76,7 @@ void SellerController::applyFilters()
         return text && text->toLower().contains(query);
     };
     m_filteredSellers.clear();
-    for (const VendorModel &seller : m_allSellers) {
+    for (const PartyRow &seller : m_allSellers) {
         if (m_statusFilter == QLatin1String("Active") && !seller.isActive)
             continue;
         if (m_statusFilter == QLatin1String("Inactive") && seller.isActive)
@@ -92,7 +92,7 @@ void SellerController::applyFilters()
 int SellerController::activeSellers() const
 {
     return static_cast<int>(std::count_if(m_allSellers.begin(), m_allSellers.end(),
-                                          [](const VendorModel &v) { return v.isActive; }));
+                                          [](const PartyRow &v) { return v.isActive; }));
 }
 
 bool SellerController::addSeller(const VendorModel &seller, const std::vector<std::int64_t> &productIds)
@@ -137,6 +137,16 @@ void SellerController::getSeller(std::int64_t id)
     } catch (const std::exception &e) {
         m_selectedSeller.reset();
         m_error = failure("Failed to get seller: ", e);
+    }
+}
+
+std::optional<VendorModel> SellerController::findSeller(std::int64_t id)
+{
+    try {
+        return DatabaseHelper::instance().getVendorById(id);
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to get seller: ", e);
+        return std::nullopt;
     }
 }
 

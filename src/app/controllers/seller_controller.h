@@ -3,6 +3,7 @@
 #include "core/change_notifier.h"
 #include "models/party_bill_line.h"
 #include "models/party_payment.h"
+#include "models/party_row.h"
 #include "models/party_summaries.h"
 #include "models/product_model.h"
 #include "models/purchase_item_model.h"
@@ -46,6 +47,9 @@ public:
                       const std::optional<std::vector<std::int64_t>> &productIds = std::nullopt);
     // Selected seller (none when there is no such seller); clears the error. Does not load purchases.
     void getSeller(std::int64_t id);
+    // The stored seller, for the seller form; nothing when there is none or it cannot be read (then with
+    // the error text). A lookup: it does not notify.
+    std::optional<VendorModel> findSeller(std::int64_t id);
     // The seller's purchases (newest first), their lines, its linked active products and its payments.
     void loadSellerPurchases(std::int64_t id);
     // The products linked to the seller, in link order; nothing when they cannot be read (logged). A
@@ -58,11 +62,13 @@ public:
                             double purchaseRate);
 
     bool isLoading() const { return m_depth > 0; }
+    // The last failure's message; cleared by the next successful list load or record lookup.
     const QString &error() const { return m_error; }
 
-    const std::vector<VendorModel> &allSellers() const { return m_allSellers; }
+    // The list's rows; findSeller gives the record the seller form edits.
+    const std::vector<PartyRow> &allSellers() const { return m_allSellers; }
     // What the list shows: all sellers through the status filter and the search.
-    const std::vector<VendorModel> &filteredSellers() const { return m_filteredSellers; }
+    const std::vector<PartyRow> &filteredSellers() const { return m_filteredSellers; }
     int activeSellers() const;
     int totalSellers() const { return static_cast<int>(m_allSellers.size()); }
 
@@ -85,8 +91,8 @@ private:
     QString m_error;
     QString m_statusFilter = QStringLiteral("All");
     QString m_searchQuery;
-    std::vector<VendorModel> m_allSellers;
-    std::vector<VendorModel> m_filteredSellers;
+    std::vector<PartyRow> m_allSellers;
+    std::vector<PartyRow> m_filteredSellers;
     PartySummaries m_summary;
     std::optional<VendorModel> m_selectedSeller;
     std::vector<PurchaseModel> m_sellerPurchases;

@@ -3,12 +3,14 @@
 #include "database/sqlite/executor.h"
 #include "database/sqlite/sqlite_connection.h"
 #include "models/customer_model.h"
+#include "models/party_row.h"
 #include "models/party_summary.h"
 #include "models/payment_model.h"
 #include "models/print_bill_model.h"
 #include "models/product_history_row.h"
 #include "models/product_model.h"
 #include "models/product_party_row.h"
+#include "models/product_row.h"
 #include "models/purchase_item_model.h"
 #include "models/purchase_model.h"
 #include "models/sale_item_model.h"
@@ -58,6 +60,8 @@ public:
     int updateProduct(const ProductModel &product);
     std::optional<ProductModel> getProductById(std::int64_t id);
     std::vector<ProductModel> getAllProducts();
+    // The active products as the catalogue lists them, in row order.
+    std::vector<ProductRow> getActiveProductRows();
     int deactivateProduct(std::int64_t id);
     int deleteProduct(std::int64_t id);
     // The first active product (row order) named `name`, blanks around either name and the case of ASCII
@@ -81,13 +85,17 @@ public:
     std::optional<CustomerModel> getCustomerById(std::int64_t id);
     std::vector<CustomerModel> getAllCustomers();
     std::vector<CustomerModel> searchCustomers(const QString &text);
-    // Active or inactive buyers, in row order.
-    std::vector<CustomerModel> getCustomersByStatus(bool active);
+    // Buyers as the list shows them, in row order: all, or those active or inactive; or those found by
+    // searchCustomers.
+    std::vector<PartyRow> getCustomerRows(std::optional<bool> active = std::nullopt);
+    std::vector<PartyRow> searchCustomerRows(const QString &text);
     // Every buyer's sales added up (total, received, pending; 0 without sales), by name.
     std::vector<PartySummary> getBuyersSummary();
 
     // Sellers
     std::vector<VendorModel> getAllVendors();
+    // Every seller as the list shows it, in row order.
+    std::vector<PartyRow> getVendorRows();
     std::optional<VendorModel> getVendorById(std::int64_t id);
     int updateVendor(const VendorModel &vendor);
     VendorModel createVendorWithProducts(const VendorModel &vendor,

@@ -37,6 +37,40 @@ QueryOptions inRowOrder(QString where = {}, std::vector<Value> whereArgs = {})
     return options;
 }
 
+// List rows are read column by column, straight from the statement: no row maps, no dates.
+const QString kProductRowColumns =
+    QStringLiteral("id, sku, name, unit, default_selling_price, minimum_stock_level, is_active");
+
+std::vector<ProductRow> readProductRows(Statement &stmt)
+{
+    std::vector<ProductRow> rows;
+    while (stmt.step()) {
+        rows.push_back(ProductRow{.id = asInt(stmt.column(0)),
+                                  .sku = asString(stmt.column(1)),
+                                  .name = asString(stmt.column(2)),
+                                  .unit = asString(stmt.column(3)),
+                                  .defaultSellingPrice = asDouble(stmt.column(4)),
+                                  .minimumStockLevel = asDouble(stmt.column(5)),
+                                  .isActive = asFlag(stmt.column(6))});
+    }
+    return rows;
+}
+
+const QString kPartyRowColumns = QStringLiteral("id, name, phone, email, is_active");
+
+std::vector<PartyRow> readPartyRows(Statement &stmt)
+{
+    std::vector<PartyRow> rows;
+    while (stmt.step()) {
+        rows.push_back(PartyRow{.id = asInt(stmt.column(0)),
+                                .name = asString(stmt.column(1)),
+                                .phone = asStringOrNull(stmt.column(2)),
+                                .email = asStringOrNull(stmt.column(3)),
+                                .isActive = asFlag(stmt.column(4))});
+    }
+    return rows;
+}
+
 void insertVendorProducts(Executor &executor, std::int64_t vendorId,
                           const std::vector<std::int64_t> &productIds)
 {
@@ -77,6 +111,14 @@ std::vector<ProductModel> DatabaseHelper::getAllProducts()
     return toModels<ProductModel>(query(kProducts, inRowOrder(QStringLiteral("is_active = 1"))));
 }
 
+std::vector<ProductRow> DatabaseHelper::getActiveProductRows()
+{
+    static const QString sql =
+        QStringLiteral("SELECT %1 FROM products WHERE is_active = 1 ORDER BY id").arg(kProductRowColumns);
+    Statement stmt = database().prepare(sql);
+    return readProductRows(stmt);
+}
+
 int DatabaseHelper::deactivateProduct(std::int64_t id)
 {
     return update(
@@ -94,13 +136,10 @@ std::optional<ProductModel> DatabaseHelper::findActiveProductByName(const QStrin
                                                                     std::optional<std::int64_t> exceptId)
 {
     // Both sides go through SQLite's LOWER, so a name matches itself whatever its letters.
-    QString where = QStringLiteral("is_active = 1 AND LOWER(TRIM(name)) = LOWER(?)");
-    std::vector<Value> args{name.trimmed()};
-    if (exceptId) {
-        where += QStringLiteral(" AND id != ?");
-        args.emplace_back(*exceptId);
-    }
-    QueryOptions options = inRowOrder(where, args);
+    const QString where = QStringLiteral("is_active = 1 AND LOWER(TRIM(name)) = LOWER(?)");
+    QueryOptions options =
+        exceptId ? inRowOrder(where + QStringLiteral(" AND id != ?"), {name.trimmed(), *exceptId})
+                 : inRowOrder(where, {name.trimmed()});
     options.limit = 1;
     const Rows rows = query(kProducts, options);
     if (rows.empty())
@@ -168,10 +207,27 @@ std::vector<CustomerModel> DatabaseHelper::searchCustomers(const QString &text)
         query(kCustomers, inRowOrder(QStringLiteral("name LIKE ? OR phone LIKE ?"), {pattern, pattern})));
 }
 
-std::vector<CustomerModel> DatabaseHelper::getCustomersByStatus(bool active)
+std::vector<PartyRow> DatabaseHelper::getCustomerRows(std::optional<bool> active)
 {
-    return toModels<CustomerModel>(
-        query(kCustomers, inRowOrder(QStringLiteral("is_active = ?"), {std::int64_t{active ? 1 : 0}})));
+    static const QString all = QStringLiteral("SELECT %1 FROM customers ORDER BY id").arg(kPartyRowColumns);
+    static const QString byStatus =
+        QStringLiteral("SELECT %1 FROM customers WHERE is_active = ? ORDER BY id").arg(kPartyRowColumns);
+    Statement stmt = database().prepare(active ? byStatus : all);
+    if (active)
+        stmt.bind(1, std::int64_t{*active ? 1 : 0});
+    return readPartyRows(stmt);
+}
+
+std::vector<PartyRow> DatabaseHelper::searchCustomerRows(const QString &text)
+{
+    // As searchCustomers: "%" and "_" in the text act as wildcards.
+    static const QString sql =
+        QStringLiteral("SELECT %1 FROM customers WHERE name LIKE ? OR phone LIKE ? ORDER BY id")
+            .arg(kPartyRowColumns);
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    Statement stmt = database().prepare(sql);
+    stmt.bindAll({pattern, pattern});
+    return readPartyRows(stmt);
 }
 
 // Sellers
@@ -179,6 +235,13 @@ std::vector<CustomerModel> DatabaseHelper::getCustomersByStatus(bool active)
 std::vector<VendorModel> DatabaseHelper::getAllVendors()
 {
     return toModels<VendorModel>(query(kVendors, inRowOrder()));
+}
+
+std::vector<PartyRow> DatabaseHelper::getVendorRows()
+{
+    static const QString sql = QStringLiteral("SELECT %1 FROM vendors ORDER BY id").arg(kPartyRowColumns);
+    Statement stmt = database().prepare(sql);
+    return readPartyRows(stmt);
 }
 
 std::optional<VendorModel> DatabaseHelper::getVendorById(std::int64_t id)

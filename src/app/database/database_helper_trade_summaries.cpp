@@ -2,6 +2,8 @@
 
 #include "models/model_parsing.h"
 
+#include <array>
+
 namespace {
 
 // "%text%" for LIKE ? ESCAPE '\': the text's own "%", "_" and "\" match themselves.
@@ -19,26 +21,60 @@ QString containsPattern(const QString &text)
     return escaped;
 }
 
-// Date bounds as the store compares its date-time texts. The upper bound takes in every date-time that
-// starts with it: "2026-01-05" and "2026-01-05T23:59:59" both end after 23:59:59.999 of that day.
-struct DateBounds
+// The optional filters of a listing. Dates are compared as the store's date-time texts; the upper bound
+// takes in every date-time that starts with it: "2026-01-05" and "2026-01-05T23:59:59" both end after
+// 23:59:59.999 of that day.
+struct Filters
 {
-    QString condition;
-    std::vector<Value> args;
+    QString search;
+    QString from;
+    QString to;
+
+    // Which filters are present: a statement text is built once per combination.
+    std::size_t variant() const
+    {
+        return (from.isEmpty() ? 0 : 1) | (to.isEmpty() ? 0 : 2) | (search.isEmpty() ? 0 : 4);
+    }
+    QString dateCondition(const char *column) const
+    {
+        QString condition;
+        if (!from.isEmpty())
+            condition += QStringLiteral(" AND %1 >= ?").arg(QLatin1String(column));
+        if (!to.isEmpty())
+            condition += QStringLiteral(" AND %1 < ?").arg(QLatin1String(column));
+        return condition;
+    }
+    QString searchCondition(const char *party) const
+    {
+        if (search.isEmpty())
+            return {};
+        return QStringLiteral(" WHERE (%1.name LIKE ? ESCAPE '\\' OR %1.phone LIKE ? ESCAPE '\\')")
+            .arg(QLatin1String(party));
+    }
+    void addDateArgs(std::vector<Value> &args) const
+    {
+        if (!from.isEmpty())
+            args.emplace_back(from);
+        if (!to.isEmpty())
+            args.emplace_back(to + QChar(0x7F));
+    }
+    void addSearchArgs(std::vector<Value> &args) const
+    {
+        if (search.isEmpty())
+            return;
+        const QString pattern = containsPattern(search);
+        args.emplace_back(pattern);
+        args.emplace_back(pattern);
+    }
 };
 
-DateBounds dateBounds(const QString &column, const QString &from, const QString &to)
+template<typename Build>
+const QString &statementText(std::array<QString, 8> &texts, const Filters &filters, Build build)
 {
-    DateBounds bounds;
-    if (!from.isEmpty()) {
-        bounds.condition += QStringLiteral(" AND %1 >= ?").arg(column);
-        bounds.args.emplace_back(from);
-    }
-    if (!to.isEmpty()) {
-        bounds.condition += QStringLiteral(" AND %1 < ?").arg(column);
-        bounds.args.emplace_back(to + QChar(0x7F));
-    }
-    return bounds;
+    QString &text = texts[filters.variant()];
+    if (text.isEmpty())
+        text = build();
+    return text;
 }
 
 // The columns of a party's lines of one product, added up per party.
@@ -122,26 +158,25 @@ std::vector<PartySummary> DatabaseHelper::getSellersSummary()
 std::vector<ProductPartyRow> DatabaseHelper::getProductBuyers(std::int64_t productId, const QString &search,
                                                               const QString &from, const QString &to)
 {
-    // The product's sale lines are added up per buyer first (sale_items by product, each line's sale by
-    // id), then joined with the buyers; CROSS JOIN keeps the lines as the outer loop whatever the dates.
-    const DateBounds dates = dateBounds(QStringLiteral("b.sale_date"), from, to);
-    QString sql = QStringLiteral("SELECT c.id, c.name, c.phone, l.total_quantity, l.average_rate, "
-                                 "l.last_date, l.transactions FROM ("
-                                 "SELECT b.customer_id AS party_id, %1 "
-                                 "FROM sale_items i CROSS JOIN sales b ON b.id = i.sale_id "
-                                 "WHERE i.product_id = ?%2 GROUP BY b.customer_id) l "
-                                 "JOIN customers c ON c.id = l.party_id")
-                      .arg(QString::fromLatin1(kLineTotals)
-                               .arg(QStringLiteral("selling_rate"), QStringLiteral("sale_date")),
-                           dates.condition);
+    // The product's sale lines are added up per buyer first (sale_items by product, each line's buyer and
+    // date from idx_sales_party_date), then joined with the buyers; CROSS JOIN keeps the lines as the outer
+    // loop whatever the dates.
+    static std::array<QString, 8> texts;
+    const Filters filters{search, from, to};
+    const QString &sql = statementText(texts, filters, [&] {
+        return QStringLiteral("SELECT c.id, c.name, c.phone, l.total_quantity, l.average_rate, l.last_date, "
+                              "l.transactions FROM (SELECT b.customer_id AS party_id, %1 "
+                              "FROM sale_items i CROSS JOIN sales b INDEXED BY idx_sales_party_date "
+                              "ON b.id = i.sale_id "
+                              "WHERE i.product_id = ?%2 GROUP BY b.customer_id) l "
+                              "JOIN customers c ON c.id = l.party_id%3 ORDER BY c.id")
+            .arg(QString::fromLatin1(kLineTotals)
+                     .arg(QStringLiteral("selling_rate"), QStringLiteral("sale_date")),
+                 filters.dateCondition("b.sale_date"), filters.searchCondition("c"));
+    });
     std::vector<Value> args{productId};
-    args.insert(args.end(), dates.args.begin(), dates.args.end());
-    if (!search.isEmpty()) {
-        sql += QStringLiteral(" WHERE (c.name LIKE ? ESCAPE '\\' OR c.phone LIKE ? ESCAPE '\\')");
-        args.emplace_back(containsPattern(search));
-        args.emplace_back(containsPattern(search));
-    }
-    sql += QStringLiteral(" ORDER BY c.id");
+    filters.addDateArgs(args);
+    filters.addSearchArgs(args);
     Statement stmt = database().prepare(sql);
     stmt.bindAll(args);
     return readPartyRows(stmt);
@@ -152,31 +187,28 @@ std::vector<ProductPartyRow> DatabaseHelper::getProductSuppliers(std::int64_t pr
                                                                  const QString &to)
 {
     // Sellers who supplied the product in the period, and sellers linked to it: the product's purchase
-    // lines are added up per seller first, the links read by product, and only those sellers joined.
-    Executor executor = executorFor(nullptr);
-    _ensureVendorProductsTableExists(executor);
-    const DateBounds dates = dateBounds(QStringLiteral("b.purchase_date"), from, to);
-    QString sql = QStringLiteral("WITH lines AS (SELECT b.vendor_id AS party_id, %1 "
-                                 "FROM purchase_items i CROSS JOIN purchases b ON b.id = i.purchase_id "
-                                 "WHERE i.product_id = ?%2 GROUP BY b.vendor_id), "
-                                 "parties AS (SELECT party_id FROM lines UNION "
-                                 "SELECT vendor_id FROM vendor_products WHERE product_id = ?) "
-                                 "SELECT v.id, v.name, v.phone, COALESCE(l.total_quantity, 0.0), "
-                                 "COALESCE(l.average_rate, 0.0), l.last_date, COALESCE(l.transactions, 0) "
-                                 "FROM parties x JOIN vendors v ON v.id = x.party_id "
-                                 "LEFT JOIN lines l ON l.party_id = v.id")
-                      .arg(QString::fromLatin1(kLineTotals)
-                               .arg(QStringLiteral("purchase_rate"), QStringLiteral("purchase_date")),
-                           dates.condition);
+    // lines are added up per seller first, the links read by product, and only those sellers looked up
+    // (CROSS JOIN: the sellers table is not scanned).
+    static std::array<QString, 8> texts;
+    const Filters filters{search, from, to};
+    const QString &sql = statementText(texts, filters, [&] {
+        return QStringLiteral("WITH lines AS (SELECT b.vendor_id AS party_id, %1 "
+                              "FROM purchase_items i CROSS JOIN purchases b ON b.id = i.purchase_id "
+                              "WHERE i.product_id = ?%2 GROUP BY b.vendor_id), "
+                              "parties AS (SELECT party_id FROM lines UNION "
+                              "SELECT vendor_id FROM vendor_products WHERE product_id = ?) "
+                              "SELECT v.id, v.name, v.phone, COALESCE(l.total_quantity, 0.0), "
+                              "COALESCE(l.average_rate, 0.0), l.last_date, COALESCE(l.transactions, 0) "
+                              "FROM parties x CROSS JOIN vendors v ON v.id = x.party_id "
+                              "LEFT JOIN lines l ON l.party_id = v.id%3 ORDER BY v.id")
+            .arg(QString::fromLatin1(kLineTotals)
+                     .arg(QStringLiteral("purchase_rate"), QStringLiteral("purchase_date")),
+                 filters.dateCondition("b.purchase_date"), filters.searchCondition("v"));
+    });
     std::vector<Value> args{productId};
-    args.insert(args.end(), dates.args.begin(), dates.args.end());
+    filters.addDateArgs(args);
     args.emplace_back(productId);
-    if (!search.isEmpty()) {
-        sql += QStringLiteral(" WHERE (v.name LIKE ? ESCAPE '\\' OR v.phone LIKE ? ESCAPE '\\')");
-        args.emplace_back(containsPattern(search));
-        args.emplace_back(containsPattern(search));
-    }
-    sql += QStringLiteral(" ORDER BY v.id");
+    filters.addSearchArgs(args);
     Statement stmt = database().prepare(sql);
     stmt.bindAll(args);
     return readPartyRows(stmt);
@@ -186,16 +218,19 @@ std::vector<ProductHistoryRow> DatabaseHelper::getBuyerProductHistory(std::int64
                                                                       std::int64_t customerId,
                                                                       const QString &from, const QString &to)
 {
-    const DateBounds dates = dateBounds(QStringLiteral("b.sale_date"), from, to);
-    const QString sql =
-        QStringLiteral("SELECT b.sale_date, b.total_amount, b.paid_amount, b.balance_amount, "
-                       "b.payment_status, i.quantity, i.unit, i.unit_qty, i.kg_per_unit, i.selling_rate, "
-                       "i.total_amount FROM sale_items i CROSS JOIN sales b ON b.id = i.sale_id "
-                       "WHERE i.product_id = ? AND b.customer_id = ?%1 "
-                       "ORDER BY b.sale_date DESC, b.id DESC, i.id ASC")
-            .arg(dates.condition);
+    static std::array<QString, 8> texts;
+    const Filters filters{{}, from, to};
+    const QString &sql = statementText(texts, filters, [&] {
+        return QStringLiteral(
+                   "SELECT b.sale_date, b.total_amount, b.paid_amount, b.balance_amount, "
+                   "b.payment_status, i.quantity, i.unit, i.unit_qty, i.kg_per_unit, i.selling_rate, "
+                   "i.total_amount FROM sale_items i CROSS JOIN sales b ON b.id = i.sale_id "
+                   "WHERE i.product_id = ? AND b.customer_id = ?%1 "
+                   "ORDER BY b.sale_date DESC, b.id DESC, i.id ASC")
+            .arg(filters.dateCondition("b.sale_date"));
+    });
     std::vector<Value> args{productId, customerId};
-    args.insert(args.end(), dates.args.begin(), dates.args.end());
+    filters.addDateArgs(args);
     Statement stmt = database().prepare(sql);
     stmt.bindAll(args);
     return readHistory(stmt);
@@ -206,16 +241,19 @@ std::vector<ProductHistoryRow> DatabaseHelper::getSupplierProductHistory(std::in
                                                                          const QString &from,
                                                                          const QString &to)
 {
-    const DateBounds dates = dateBounds(QStringLiteral("b.purchase_date"), from, to);
-    const QString sql =
-        QStringLiteral("SELECT b.purchase_date, b.total_amount, b.paid_amount, b.balance_amount, "
-                       "b.payment_status, i.quantity, i.unit, i.unit_qty, i.kg_per_unit, i.purchase_rate, "
-                       "i.total_cost FROM purchase_items i CROSS JOIN purchases b ON b.id = i.purchase_id "
-                       "WHERE i.product_id = ? AND b.vendor_id = ?%1 "
-                       "ORDER BY b.purchase_date DESC, b.id DESC, i.id ASC")
-            .arg(dates.condition);
+    static std::array<QString, 8> texts;
+    const Filters filters{{}, from, to};
+    const QString &sql = statementText(texts, filters, [&] {
+        return QStringLiteral("SELECT b.purchase_date, b.total_amount, b.paid_amount, b.balance_amount, "
+                              "b.payment_status, i.quantity, i.unit, i.unit_qty, i.kg_per_unit, "
+                              "i.purchase_rate, i.total_cost FROM purchase_items i "
+                              "CROSS JOIN purchases b ON b.id = i.purchase_id "
+                              "WHERE i.product_id = ? AND b.vendor_id = ?%1 "
+                              "ORDER BY b.purchase_date DESC, b.id DESC, i.id ASC")
+            .arg(filters.dateCondition("b.purchase_date"));
+    });
     std::vector<Value> args{productId, vendorId};
-    args.insert(args.end(), dates.args.begin(), dates.args.end());
+    filters.addDateArgs(args);
     Statement stmt = database().prepare(sql);
     stmt.bindAll(args);
     return readHistory(stmt);

@@ -306,6 +306,12 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     if (tableExists(db, QStringLiteral("sales")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_party_totals ON sales "
                                   "(customer_id, id, total_amount, paid_amount, balance_amount)"));
+    // A product's buyers (getProductBuyers) add up the product's sale lines per buyer, each line's buyer and
+    // date read from idx_sales_party_date: a few megabytes in place of the wide sale rows, one per line (a
+    // busy product has thousands of lines, each on a sale of its own). Sales only ever append to it.
+    if (tableExists(db, QStringLiteral("sales")))
+        db.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_sales_party_date ON sales (id, customer_id, sale_date)"));
     if (tableExists(db, QStringLiteral("purchases")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_party_totals ON purchases "
                                   "(vendor_id, id, total_amount, paid_amount, balance_amount)"));

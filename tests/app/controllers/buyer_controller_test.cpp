@@ -14,10 +14,10 @@ protected:
         return *db().createCustomer(CustomerModel{.name = name, .phone = phone, .isActive = active}).id;
     }
 
-    static QStringList names(const std::vector<CustomerModel> &buyers)
+    static QStringList names(const std::vector<PartyRow> &buyers)
     {
         QStringList list;
-        for (const CustomerModel &c : buyers)
+        for (const PartyRow &c : buyers)
             list << c.name;
         return list;
     }
@@ -96,7 +96,7 @@ TEST_F(BuyerControllerTest, AddsAndUpdatesAnyNameAndLoadsABuyersStatement)
         ASSERT_TRUE(controller.addBuyer(CustomerModel{.name = name, .phone = QStringLiteral("9845012345")}));
         EXPECT_EQ(controller.buyers().back().name, name);
     }
-    CustomerModel edited = controller.buyers().back();
+    CustomerModel edited = *controller.findBuyer(controller.buyers().back().id);
     edited.email = QStringLiteral("big@example.com");
     EXPECT_TRUE(controller.updateBuyer(edited));
     EXPECT_EQ(db().getCustomerById(*edited.id)->email, QStringLiteral("big@example.com"));
@@ -197,6 +197,7 @@ TEST_F(BuyerControllerTest, AFailedSummaryKeepsThePreviousOneWhileOtherFailuresS
         {[&] { controller.searchBuyers(QStringLiteral("M")); },
          "Failed to search buyers: no such table: customers"},
         {[&] { controller.getBuyer(meena); }, "Failed to get buyer: no such table: customers"},
+        {[&] { EXPECT_FALSE(controller.findBuyer(meena)); }, "Failed to get buyer: no such table: customers"},
     };
     for (const auto &c : listCases) {
         c.operation();

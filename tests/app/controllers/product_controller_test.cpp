@@ -16,10 +16,10 @@ protected:
         return ProductModel{.sku = sku, .name = name, .unit = QStringLiteral("KG"), .minimumStockLevel = 1};
     }
 
-    static QStringList names(const std::vector<ProductModel> &products)
+    static QStringList names(const std::vector<ProductRow> &products)
     {
         QStringList list;
-        for (const ProductModel &p : products)
+        for (const ProductRow &p : products)
             list << p.name;
         return list;
     }
@@ -55,9 +55,9 @@ TEST_F(ProductControllerTest, LoadsActiveProductsWithLowStockAndValuationAndNoti
 TEST_F(ProductControllerTest, AnActiveProductsNameIsTakenWhateverItsCaseOrBlanks)
 {
     ASSERT_TRUE(controller.addProduct(named(QStringLiteral("Basmati Rice"), QStringLiteral("SKU-1"))));
-    const std::int64_t rice = controller.products().back().id.value();
+    const std::int64_t rice = controller.products().back().id;
     ASSERT_TRUE(controller.addProduct(named(QStringLiteral("Old Dal"), QStringLiteral("SKU-2"))));
-    db().deactivateProduct(controller.products().back().id.value());
+    db().deactivateProduct(controller.products().back().id);
     const QString longName = QString(10000, QChar(0x0915)); // 10,000 Devanagari letters
 
     const struct
@@ -92,7 +92,7 @@ TEST_F(ProductControllerTest, AnActiveProductsNameIsTakenWhateverItsCaseOrBlanks
     }
 
     // On edit the product's own name is its own; another active product's is not.
-    ProductModel edited = *db().getProductById(rice);
+    ProductModel edited = controller.findProduct(rice).value();
     edited.name = QStringLiteral("Basmati Rice ");
     edited.minimumStockLevel = 25;
     EXPECT_TRUE(controller.updateProduct(edited));
@@ -251,6 +251,8 @@ TEST_F(ProductControllerTest, FailedLoadsGiveTheirOwnMessages)
         {[&] { EXPECT_TRUE(controller.getActiveProducts().empty()); },
          "Failed to load active products: no such table: products"},
         {[&] { controller.getProduct(rice); }, "Failed to get product: no such table: products"},
+        {[&] { EXPECT_FALSE(controller.findProduct(rice)); },
+         "Failed to get product: no such table: products"},
         {[&] { controller.loadProductSuppliers(rice); },
          "Failed to load suppliers: no such table: purchase_items"},
         {[&] { controller.loadProductBuyers(rice); }, "Failed to load buyers: no such table: sale_items"},

@@ -23,10 +23,10 @@ protected:
                     .id;
     }
 
-    static QStringList names(const std::vector<VendorModel> &sellers)
+    static QStringList names(const std::vector<PartyRow> &sellers)
     {
         QStringList list;
-        for (const VendorModel &v : sellers)
+        for (const PartyRow &v : sellers)
             list << v.name;
         return list;
     }
@@ -88,7 +88,7 @@ TEST_F(SellerControllerTest, EditingKeepsTheBulkAmountAndReplacesTheLinks)
 
     // The form: the stored seller's fields, a new name, the ticked products.
     controller.loadSellers();
-    const VendorModel stored = *db().getVendorById(id);
+    const VendorModel stored = controller.findSeller(id).value();
     PartyForm form = PartyForm::of(stored);
     form.name = QStringLiteral("Ravi Farms");
     std::optional<Ids> linked = controller.getVendorProductIds(id);
@@ -144,13 +144,13 @@ TEST_F(SellerControllerTest, SelectAllTakesEveryActiveProductOnceWhateverTheSear
     const std::int64_t salt = addProduct(QStringLiteral("Salt"));
     db().deactivateProduct(addProduct(QStringLiteral("Old")));
     ProductController products;
-    const std::vector<ProductModel> active = products.getActiveProducts();
+    const std::vector<ProductRow> active = products.getActiveProducts();
 
     // "dal" shows one product; "sku-s" matches Salt's SKU.
     std::vector<std::int64_t> shown;
-    for (const ProductModel &p : active) {
+    for (const ProductRow &p : active) {
         if (ProductSelection::matches(p, QStringLiteral("DAL")))
-            shown.push_back(*p.id);
+            shown.push_back(p.id);
     }
     EXPECT_EQ(shown, Ids{dal});
     EXPECT_TRUE(ProductSelection::matches(active[2], QStringLiteral("sku-s")));
@@ -168,7 +168,7 @@ TEST_F(SellerControllerTest, SelectAllTakesEveryActiveProductOnceWhateverTheSear
     // Saved as a new seller's list; a repeated id in a list given by hand does not break the save.
     ASSERT_TRUE(
         controller.addSeller(VendorModel{.name = QStringLiteral("All Goods")}, Ids{rice, dal, rice, salt}));
-    EXPECT_EQ(db().getVendorProductIds(*controller.allSellers().back().id), (Ids{rice, dal, salt}));
+    EXPECT_EQ(db().getVendorProductIds(controller.allSellers().back().id), (Ids{rice, dal, salt}));
 }
 
 TEST_F(SellerControllerTest, ListsSellersWithPurchaseTotalsAndAStatement)
@@ -226,6 +226,42 @@ TEST_F(SellerControllerTest, WritesARefusingStoreRejectsChangeNothing)
         lock.reset();
         EXPECT_EQ(snapshot(), before);
     }
+}
+
+TEST_F(SellerControllerTest, AFailedSummaryKeepsThePreviousOneWhileOtherFailuresSayWhat)
+{
+    const std::int64_t rice = addProduct(QStringLiteral("Rice"));
+    const std::int64_t ravi = seller(QStringLiteral("Ravi"), {}, {}, true, {rice});
+    buy(ravi, rice, 10, 40);
+    controller.setSearchQuery(QStringLiteral("ra"));
+    controller.loadSellers();
+    db().rawQuery(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    db().rawQuery(QStringLiteral("DROP TABLE purchases"));
+
+    controller.loadSellers();
+    EXPECT_TRUE(controller.error().isEmpty()); // the summary only logs
+    EXPECT_EQ(controller.sellersSummary().find(ravi).total, 400);
+    EXPECT_EQ(controller.filteredSellers().size(), 1u);
+    controller.loadSellerPurchases(ravi);
+    EXPECT_EQ(controller.error(),
+              QStringLiteral("Failed to load seller purchases: no such table: purchases"));
+
+    db().rawQuery(QStringLiteral("DROP TABLE vendors"));
+    const struct
+    {
+        std::function<void()> operation;
+        const char *message;
+    } cases[] = {
+        {[&] { controller.loadSellers(); }, "Failed to load sellers: no such table: vendors"},
+        {[&] { controller.getSeller(ravi); }, "Failed to get seller: no such table: vendors"},
+        {[&] { EXPECT_FALSE(controller.findSeller(ravi)); }, "Failed to get seller: no such table: vendors"},
+    };
+    for (const auto &c : cases) {
+        c.operation();
+        EXPECT_EQ(controller.error(), QString::fromUtf8(c.message));
+    }
+    EXPECT_FALSE(controller.selectedSeller());
+    EXPECT_EQ(controller.filteredSellers().size(), 1u); // what was shown stays
 }
 
 } // namespace

@@ -130,6 +130,42 @@ TEST_F(ProductListingsTest, ActiveNameLookupIgnoresBlanksAndAsciiCaseOnly)
     }
 }
 
+TEST_F(ProductListingsTest, ListRowsHoldTheirRecordsListedFields)
+{
+    db().createProduct(ProductModel{.sku = QStringLiteral("SKU-1"),
+                                    .name = QStringLiteral("\u091A\u093E\u0935\u0932 \"Gold\""),
+                                    .unit = QStringLiteral("KG"),
+                                    .defaultSellingPrice = 52.5,
+                                    .minimumStockLevel = 0.1});
+    db().deactivateProduct(addProduct(QStringLiteral("Old")));
+    addProduct(QStringLiteral("Dal"));
+    customer(QStringLiteral("Meena"), QStringLiteral("98450"));
+    db().createCustomer(CustomerModel{.name = QStringLiteral("Sita"), .email = QString(), .isActive = false});
+    db().createVendorWithProducts(VendorModel{.name = "Ravi", .email = QStringLiteral("ravi@farms.in")}, {});
+
+    auto same = [](const PartyRow &row, const auto &record) {
+        EXPECT_EQ(row, (PartyRow{*record.id, record.name, record.phone, record.email, record.isActive}));
+    };
+    const std::vector<ProductRow> products = db().getActiveProductRows();
+    ASSERT_EQ(products.size(), 2u);
+    for (const ProductRow &row : products) {
+        const ProductModel p = *db().getProductById(row.id);
+        EXPECT_EQ(row, (ProductRow{*p.id, p.sku, p.name, p.unit, p.defaultSellingPrice, p.minimumStockLevel,
+                                   p.isActive}));
+    }
+    const std::vector<PartyRow> buyers = db().getCustomerRows();
+    ASSERT_EQ(buyers.size(), 3u); // with the walk-in customer
+    for (const PartyRow &row : buyers)
+        same(row, *db().getCustomerById(row.id));
+    EXPECT_EQ(buyers[2].email, std::nullopt); // stored empty, read as none, as the record reads it
+    EXPECT_EQ(db().getCustomerRows(false), std::vector<PartyRow>{buyers[2]});
+    EXPECT_EQ(db().getCustomerRows(true), (std::vector<PartyRow>{buyers[0], buyers[1]}));
+    EXPECT_EQ(db().searchCustomerRows(QStringLiteral("984")), std::vector<PartyRow>{buyers[1]});
+    const std::vector<PartyRow> sellers = db().getVendorRows();
+    ASSERT_EQ(sellers.size(), 1u);
+    same(sellers[0], *db().getVendorById(sellers[0].id));
+}
+
 TEST_F(ProductListingsTest, SummariesAddUpEveryPartysBillsByName)
 {
     const std::int64_t rice = addProduct(QStringLiteral("Rice"));
