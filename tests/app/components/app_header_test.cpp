@@ -114,7 +114,9 @@ TEST_F(AppHeaderTest, ChangePasswordReportsTheProblemOrStoresTheNewPassword)
             edit->setText(text);
         }
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("update")), Qt::LeftButton);
-        return QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 10000);
+        // The last save closes (and deletes) the dialog.
+        const QPointer<ChangePasswordDialog> alive(dialog);
+        return QTest::qWaitFor([alive] { return !alive || !alive->isBusy(); }, 10000);
     };
     ASSERT_TRUE(fill(QStringLiteral("wrong"), QStringLiteral("fresh1"), QStringLiteral("fresh1")));
     EXPECT_EQ(dialog->errorText(), QStringLiteral("Current password is incorrect."));

@@ -155,12 +155,12 @@ BuyersScreen::BuyersScreen(Navigate onNavigate, QWidget *parent)
     setEmptyState(empty);
 
     connect(m_table->table(), &ListTable::actionTriggered, this, [this](int row, const QString &action) {
-        const CustomerModel buyer = m_model->rowAt(row).buyer;
+        const PartyRow buyer = m_model->rowAt(row).buyer;
         if (action == QLatin1String("View")) {
             if (m_onNavigate)
-                m_onNavigate(routes::buyerDetailsOf(*buyer.id));
-        } else {
-            openForm(buyer);
+                m_onNavigate(routes::buyerDetailsOf(buyer.id));
+        } else if (const auto record = m_controller->findBuyer(buyer.id)) {
+            openForm(record);
         }
     });
     connect(m_controller, &ChangeNotifier::changed, this, &BuyersScreen::redraw);
@@ -207,8 +207,8 @@ void BuyersScreen::redraw()
         return;
     std::vector<BuyerListRow> rows;
     rows.reserve(c.buyers().size());
-    for (const CustomerModel &b : c.buyers())
-        rows.push_back({b, c.buyersSummary().find(b.id.value_or(0))});
+    for (const PartyRow &b : c.buyers())
+        rows.push_back({b, c.buyersSummary().find(b.id)});
     m_model->setRows(std::move(rows));
     m_records->setText(recordsText());
     showBody(m_model->rowCount() > 0 ? Body::Table : Body::Empty);

@@ -3,6 +3,7 @@
 #include "components/list_page.h"
 #include "components/list_table_model.h"
 #include "models/customer_model.h"
+#include "models/party_row.h"
 #include "models/party_summary.h"
 
 class BuyerController;
@@ -14,7 +15,7 @@ class StatCard;
 
 struct BuyerListRow
 {
-    CustomerModel buyer;
+    PartyRow buyer;
     PartySummary summary;
 };
 

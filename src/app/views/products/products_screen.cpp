@@ -125,11 +125,11 @@ ProductsScreen::ProductsScreen(QWidget *parent)
                                      QStringLiteral("No products matched your search"),
                                      QStringLiteral("Add a product, or change the search."), this));
     connect(m_table->table(), &ListTable::actionTriggered, this, [this](int row, const QString &action) {
-        const ProductModel product = m_model->rowAt(row).product;
+        const ProductRow product = m_model->rowAt(row).product;
         if (action == QLatin1String("View"))
-            viewDetails(*product.id);
+            viewDetails(product.id);
         else if (action == QLatin1String("Edit"))
-            openDialog(product);
+            openDialog(m_controller->findProduct(product.id));
         else
             confirmDelete(product);
     });
@@ -165,7 +165,7 @@ void ProductsScreen::redraw()
     }
     std::vector<ProductListRow> rows;
     rows.reserve(c.products().size());
-    for (const ProductModel &p : c.products())
+    for (const ProductRow &p : c.products())
         rows.push_back({p, p.name.toLower(), p.sku.toLower()});
     m_model->setRows(std::move(rows));
     applySearch(m_search->text());
@@ -192,7 +192,7 @@ void ProductsScreen::openDialog(std::optional<ProductModel> product)
     dialog->open();
 }
 
-void ProductsScreen::confirmDelete(const ProductModel &product)
+void ProductsScreen::confirmDelete(const ProductRow &product)
 {
     QPointer<ProductsScreen> self(this);
     MessageBox::show(
@@ -202,7 +202,7 @@ void ProductsScreen::confirmDelete(const ProductModel &product)
         {{QStringLiteral("Cancel"), QStringLiteral("Delete")}, true, [self, product](const QString &choice) {
              if (!self || choice != QLatin1String("Delete"))
                  return;
-             const ProductController::DeleteResult result = self->m_controller->deleteProduct(*product.id);
+             const ProductController::DeleteResult result = self->m_controller->deleteProduct(product.id);
              using Outcome = ProductController::DeleteResult::Outcome;
              if (result.outcome == Outcome::Deleted)
                  Toast::show(self, QStringLiteral("Product \"%1\" deleted successfully").arg(product.name));

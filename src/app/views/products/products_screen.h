@@ -3,6 +3,7 @@
 #include "components/list_page.h"
 #include "components/list_table_model.h"
 #include "models/product_model.h"
+#include "models/product_row.h"
 
 #include <QString>
 
@@ -14,7 +15,7 @@ class StatCard;
 // One product as the catalogue lists it, with its search keys in lower case.
 struct ProductListRow
 {
-    ProductModel product;
+    ProductRow product;
     QString lowerName;
     QString lowerSku;
 };
@@ -38,7 +39,7 @@ public:
 
     // The actions of a row, as its buttons run them.
     void openDialog(std::optional<ProductModel> product = std::nullopt);
-    void confirmDelete(const ProductModel &product);
+    void confirmDelete(const ProductRow &product);
     void viewDetails(std::int64_t productId);
 
 protected:

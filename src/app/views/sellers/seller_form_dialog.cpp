@@ -156,16 +156,16 @@ void SellerFormDialog::showProducts()
     m_list->blockSignals(true);
     m_list->clear();
     const QString search = m_search->text();
-    for (const ProductModel &p : m_products) {
+    for (const ProductRow &p : m_products) {
         if (!ProductSelection::matches(p, search))
             continue;
         auto *item = new QListWidgetItem(
             p.name + QStringLiteral("\nSKU: ") + p.sku + QStringLiteral(" | Unit: ") + p.unit +
                 QStringLiteral(" | Price: \u20B9") + formatFixed(p.defaultSellingPrice, 2),
             m_list);
-        item->setData(kProductIdRole, QVariant::fromValue<qlonglong>(p.id.value_or(0)));
+        item->setData(kProductIdRole, QVariant::fromValue<qlonglong>(p.id));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        const bool ticked = m_selection.contains(p.id.value_or(0));
+        const bool ticked = m_selection.contains(p.id);
         item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
         QFont f = item->font();
         f.setBold(ticked);

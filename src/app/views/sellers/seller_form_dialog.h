@@ -2,7 +2,7 @@
 
 #include "components/overlay_dialog.h"
 #include "controllers/product_selection.h"
-#include "models/product_model.h"
+#include "models/product_row.h"
 #include "models/vendor_model.h"
 
 #include <optional>
@@ -58,7 +58,7 @@ private:
     QLabel *m_noProducts;
     QPushButton *m_cancel;
     QPushButton *m_save;
-    std::vector<ProductModel> m_products;
+    std::vector<ProductRow> m_products;
     ProductSelection m_selection;
     bool m_linksKnown = true;
 };

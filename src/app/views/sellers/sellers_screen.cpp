@@ -143,12 +143,12 @@ SellersScreen::SellersScreen(Navigate onNavigate, QWidget *parent)
     setEmptyState(empty);
 
     connect(m_table->table(), &ListTable::actionTriggered, this, [this](int row, const QString &action) {
-        const VendorModel seller = m_model->rowAt(row).seller;
+        const PartyRow seller = m_model->rowAt(row).seller;
         if (action == QLatin1String("View")) {
             if (m_onNavigate)
-                m_onNavigate(routes::sellerDetailsOf(*seller.id));
-        } else {
-            openForm(seller);
+                m_onNavigate(routes::sellerDetailsOf(seller.id));
+        } else if (const auto record = m_controller->findSeller(seller.id)) {
+            openForm(record);
         }
     });
     connect(m_controller, &ChangeNotifier::changed, this, &SellersScreen::redraw);
@@ -185,8 +185,8 @@ void SellersScreen::redraw()
         return;
     std::vector<SellerListRow> rows;
     rows.reserve(c.filteredSellers().size());
-    for (const VendorModel &s : c.filteredSellers())
-        rows.push_back({s, c.sellersSummary().find(s.id.value_or(0))});
+    for (const PartyRow &s : c.filteredSellers())
+        rows.push_back({s, c.sellersSummary().find(s.id)});
     m_model->setRows(std::move(rows));
     showBody(m_model->rowCount() > 0 ? Body::Table : Body::Empty);
 }

@@ -2,6 +2,7 @@
 
 #include "components/list_page.h"
 #include "components/list_table_model.h"
+#include "models/party_row.h"
 #include "models/party_summary.h"
 #include "models/vendor_model.h"
 
@@ -13,7 +14,7 @@ class StatCard;
 
 struct SellerListRow
 {
-    VendorModel seller;
+    PartyRow seller;
     PartySummary summary;
 };
 

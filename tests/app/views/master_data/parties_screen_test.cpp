@@ -126,7 +126,7 @@ TEST_F(PartiesScreenTest, SellersFilterInMemoryAndTheFormKeepsLinksItCouldNotRea
     EXPECT_EQ(screen->model().rowAt(0).seller.name, QStringLiteral("Agro Farms"));
 
     // Editing: the linked product is ticked; "Select All" with a search selects every product once.
-    screen->openForm(screen->model().rowAt(0).seller);
+    screen->openForm(screen->controller().findSeller(screen->model().rowAt(0).seller.id));
     auto *form = screen->window()->findChild<SellerFormDialog *>();
     ASSERT_NE(form, nullptr);
     QCoreApplication::processEvents(); // the products load once the form is shown
