@@ -22,7 +22,8 @@ struct Arm
     const char *type;
 };
 const Arm kSales{"sales", "sale_date", "customers", "customer_id", "sale_items", "sale_id", "Sale"};
-const Arm kPurchases{"purchases", "purchase_date", "vendors", "vendor_id", "purchase_items", "purchase_id", "Purchase"};
+const Arm kPurchases{"purchases",      "purchase_date", "vendors", "vendor_id",
+                     "purchase_items", "purchase_id",   "Purchase"};
 
 QString L(const char *text)
 {
@@ -58,7 +59,8 @@ struct Where
     }
     QString text() const
     {
-        return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        return conditions.isEmpty() ? QString()
+                                    : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
 };
 
@@ -124,7 +126,8 @@ void PrintController::loadTransactions()
                           .arg(L(arm.itemsKey), L(arm.itemsTable)),
                       {*m_filterProduct});
             if (m_filterParty && !m_filterParty->isEmpty())
-                w.add(QStringLiteral("a.%1 IN (SELECT id FROM %2 WHERE name = ?)").arg(L(arm.partyColumn), L(arm.partyTable)),
+                w.add(QStringLiteral("a.%1 IN (SELECT id FROM %2 WHERE name = ?)")
+                          .arg(L(arm.partyColumn), L(arm.partyTable)),
                       {*m_filterParty});
             if (m_filterStatus == QLatin1String("Pending"))
                 w.add(QStringLiteral("a.payment_status IN ('Partial', 'Unpaid', 'Pending')"));
@@ -139,7 +142,8 @@ void PrintController::loadTransactions()
             if (!m_searchGeneral.isEmpty()) {
                 // Driven from the parties and products whose names match, not from every bill's lines.
                 const QString pattern = containing(m_searchGeneral);
-                w.add(QStringLiteral("(a.invoice_number LIKE ? ESCAPE '\\' OR a.%1 IN (SELECT id FROM %2 WHERE name LIKE ? "
+                w.add(QStringLiteral("(a.invoice_number LIKE ? ESCAPE '\\' OR a.%1 IN (SELECT id FROM %2 "
+                                     "WHERE name LIKE ? "
                                      "ESCAPE '\\') OR a.id IN (SELECT i.%3 FROM %4 i WHERE i.product_id IN "
                                      "(SELECT id FROM products WHERE name LIKE ? ESCAPE '\\')))")
                           .arg(L(arm.partyColumn), L(arm.partyTable), L(arm.itemsKey), L(arm.itemsTable)),
@@ -160,34 +164,41 @@ void PrintController::loadTransactions()
         std::vector<Value> params;
         for (const Arm *arm : arms) {
             const Where w = whereFor(*arm);
-            count += asInt(db.rawQuery(QStringLiteral("SELECT COUNT(*) AS count FROM %1 a").arg(L(arm->table)) + w.text(),
-                                       w.params)
-                               .front()
-                               .value(u"count"));
-            selects << QStringLiteral("SELECT a.id AS id, '%1' AS type, a.invoice_number AS invoice_number, a.%2 AS t_date "
-                                      "FROM %3 a")
-                               .arg(L(arm->type), L(arm->dateColumn), L(arm->table))
-                           + w.text();
+            count +=
+                asInt(db.rawQuery(QStringLiteral("SELECT COUNT(*) AS count FROM %1 a").arg(L(arm->table)) +
+                                      w.text(),
+                                  w.params)
+                          .front()
+                          .value(u"count"));
+            selects
+                << QStringLiteral(
+                       "SELECT a.id AS id, '%1' AS type, a.invoice_number AS invoice_number, a.%2 AS t_date "
+                       "FROM %3 a")
+                           .arg(L(arm->type), L(arm->dateColumn), L(arm->table)) +
+                       w.text();
             params.insert(params.end(), w.params.begin(), w.params.end());
         }
         m_totalCount = count;
         if (!selects.isEmpty()) {
             params.push_back(std::int64_t{kPageSize});
             params.push_back(std::int64_t{(m_currentPage - 1) * kPageSize});
-            const Rows page = db.rawQuery(QStringLiteral("SELECT id, type FROM (") + selects.join(QStringLiteral(" UNION ALL "))
-                                              + QStringLiteral(") ORDER BY t_date DESC, invoice_number DESC LIMIT ? OFFSET ?"),
-                                          params);
+            const Rows page = db.rawQuery(
+                QStringLiteral("SELECT id, type FROM (") + selects.join(QStringLiteral(" UNION ALL ")) +
+                    QStringLiteral(") ORDER BY t_date DESC, invoice_number DESC LIMIT ? OFFSET ?"),
+                params);
             for (const Row &row : page) {
                 const Arm &arm = asString(row.value(u"type")) == QLatin1String("Sale") ? kSales : kPurchases;
                 const Rows detail = db.rawQuery(
-                    QStringLiteral("SELECT a.id, a.invoice_number, a.%1 AS t_date, pt.name AS party_name, a.total_amount, "
+                    QStringLiteral("SELECT a.id, a.invoice_number, a.%1 AS t_date, pt.name AS party_name, "
+                                   "a.total_amount, "
                                    "a.paid_amount, a.balance_amount, a.payment_status, "
-                                   "(SELECT GROUP_CONCAT(pr.name, ', ') FROM %2 i JOIN products pr ON pr.id = i.product_id "
+                                   "(SELECT GROUP_CONCAT(pr.name, ', ') FROM %2 i JOIN products pr ON pr.id "
+                                   "= i.product_id "
                                    "WHERE i.%3 = a.id) AS products, "
                                    "(SELECT SUM(i.quantity) FROM %2 i WHERE i.%3 = a.id) AS total_qty "
                                    "FROM %4 a LEFT JOIN %5 pt ON pt.id = a.%6 WHERE a.id = ?")
-                        .arg(L(arm.dateColumn), L(arm.itemsTable), L(arm.itemsKey), L(arm.table), L(arm.partyTable),
-                             L(arm.partyColumn)),
+                        .arg(L(arm.dateColumn), L(arm.itemsTable), L(arm.itemsKey), L(arm.table),
+                             L(arm.partyTable), L(arm.partyColumn)),
                     {row.value(u"id")});
                 if (detail.empty())
                     continue;
@@ -357,7 +368,8 @@ void PrintController::_loadFilterData()
 {
     try {
         QStringList names;
-        for (const Row &row : DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT name FROM products ORDER BY name")))
+        for (const Row &row :
+             DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT name FROM products ORDER BY name")))
             names << asString(row.value(u"name"));
         m_productNames = names;
     } catch (const std::exception &e) {

@@ -9,10 +9,12 @@ PrintBillModel DatabaseHelper::getPrintBill(const QString &type, std::int64_t id
     SqliteConnection &db = database();
     Executor executor(db);
     const Rows bills = executor.rawQuery(
-        purchase ? QStringLiteral("SELECT p.*, v.name AS party_name, v.address AS party_address, v.phone AS party_phone "
-                                  "FROM purchases p LEFT JOIN vendors v ON v.id = p.vendor_id WHERE p.id = ?")
-                 : QStringLiteral("SELECT s.*, c.name AS party_name, c.address AS party_address, c.phone AS party_phone "
-                                  "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE s.id = ?"),
+        purchase ? QStringLiteral(
+                       "SELECT p.*, v.name AS party_name, v.address AS party_address, v.phone AS party_phone "
+                       "FROM purchases p LEFT JOIN vendors v ON v.id = p.vendor_id WHERE p.id = ?")
+                 : QStringLiteral(
+                       "SELECT s.*, c.name AS party_name, c.address AS party_address, c.phone AS party_phone "
+                       "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE s.id = ?"),
         {id});
     if (bills.empty())
         throw LedgerError(purchase ? QStringLiteral("Purchase not found") : QStringLiteral("Sale not found"));
@@ -34,10 +36,12 @@ PrintBillModel DatabaseHelper::getPrintBill(const QString &type, std::int64_t id
     model.balanceAmount = asDouble(bill.value(u"balance_amount"));
 
     const Rows lines = executor.rawQuery(
-        purchase ? QStringLiteral("SELECT i.*, pr.name AS product_name FROM purchase_items i "
-                                  "LEFT JOIN products pr ON pr.id = i.product_id WHERE i.purchase_id = ? ORDER BY i.id")
-                 : QStringLiteral("SELECT i.*, pr.name AS product_name FROM sale_items i "
-                                  "LEFT JOIN products pr ON pr.id = i.product_id WHERE i.sale_id = ? ORDER BY i.id"),
+        purchase ? QStringLiteral(
+                       "SELECT i.*, pr.name AS product_name FROM purchase_items i "
+                       "LEFT JOIN products pr ON pr.id = i.product_id WHERE i.purchase_id = ? ORDER BY i.id")
+                 : QStringLiteral(
+                       "SELECT i.*, pr.name AS product_name FROM sale_items i "
+                       "LEFT JOIN products pr ON pr.id = i.product_id WHERE i.sale_id = ? ORDER BY i.id"),
         {id});
     int serial = 0;
     for (const Row &line : lines) {

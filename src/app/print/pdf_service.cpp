@@ -130,8 +130,9 @@ void documentLine(Flow &f, const PrintBillModel &bill)
     const double height = QFontMetricsF(font).height() + 24;
     f.need(height);
     const QRectF box(kMargin + 16, f.y() + 12, f.width() - 32, height - 24);
-    f.text(box, (bill.isSale() ? QStringLiteral("Sales Invoice") : QStringLiteral("Purchase Bill")) + QStringLiteral(" No. ")
-                    + bill.invoiceNumber,
+    f.text(box,
+           (bill.isSale() ? QStringLiteral("Sales Invoice") : QStringLiteral("Purchase Bill")) +
+               QStringLiteral(" No. ") + bill.invoiceNumber,
            font, kDark, Qt::AlignLeft | Qt::AlignVCenter);
     f.text(box, QStringLiteral("Date: ") + bill.date.toString(QStringLiteral("dd/MM/yyyy")), font, kDark,
            Qt::AlignRight | Qt::AlignVCenter);
@@ -176,8 +177,9 @@ struct Column
     Qt::Alignment align;
 };
 
-void table(Flow &f, const std::vector<Column> &columns, const std::vector<QStringList> &rows, const QFont &font,
-           const QFont &headingFont, double minHeight, bool accentHeading, const QColor &lines, double inset)
+void table(Flow &f, const std::vector<Column> &columns, const std::vector<QStringList> &rows,
+           const QFont &font, const QFont &headingFont, double minHeight, bool accentHeading,
+           const QColor &lines, double inset)
 {
     double total = 0;
     for (const Column &c : columns)
@@ -224,9 +226,11 @@ void linesTable(Flow &f, const PrintBillModel &bill)
     for (const PrintBillItem &item : bill.items) {
         QString quantity = PdfService::_formatQuantity(item.quantity);
         if (item.packs > 0)
-            quantity += QStringLiteral(" (%1 \u00D7 %2)")
-                            .arg(PdfService::_formatQuantity(item.packs), PdfService::_formatQuantity(item.perPack));
-        rows.push_back({QString::number(item.serialNumber), item.particulars, rs(item.rate), quantity, rs(item.amount)});
+            quantity +=
+                QStringLiteral(" (%1 \u00D7 %2)")
+                    .arg(PdfService::_formatQuantity(item.packs), PdfService::_formatQuantity(item.perPack));
+        rows.push_back(
+            {QString::number(item.serialNumber), item.particulars, rs(item.rate), quantity, rs(item.amount)});
     }
     table(f,
           {{QStringLiteral("S.No"), 1, Qt::AlignHCenter},
@@ -296,8 +300,8 @@ void paymentHistory(Flow &f, const PrintBillModel &bill)
     const QFont title = documentFont(14, true);
     f.need(16 + QFontMetricsF(title).height() + 8 + 40);
     f.advance(16);
-    f.text(QRectF(kMargin + 16, f.y(), f.width() - 32, QFontMetricsF(title).height()), QStringLiteral("Payment History"),
-           title, kDark, Qt::AlignLeft | Qt::AlignVCenter);
+    f.text(QRectF(kMargin + 16, f.y(), f.width() - 32, QFontMetricsF(title).height()),
+           QStringLiteral("Payment History"), title, kDark, Qt::AlignLeft | Qt::AlignVCenter);
     f.advance(QFontMetricsF(title).height() + 8);
     std::vector<QStringList> rows;
     double paid = 0;
@@ -305,10 +309,11 @@ void paymentHistory(Flow &f, const PrintBillModel &bill)
         const double amount = asDouble(payment.value(u"amount"));
         paid += amount;
         const QString method = asString(payment.value(u"payment_method"));
-        rows.push_back({asDate(payment.value(u"payment_date")).toString(QStringLiteral("dd/MM/yyyy")),
-                        amount < 0 ? QStringLiteral("Reversal") : QStringLiteral("Payment"),
-                        (amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + paymentMoney(std::abs(amount)),
-                        method.isEmpty() ? QStringLiteral("-") : method});
+        rows.push_back(
+            {asDate(payment.value(u"payment_date")).toString(QStringLiteral("dd/MM/yyyy")),
+             amount < 0 ? QStringLiteral("Reversal") : QStringLiteral("Payment"),
+             (amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + paymentMoney(std::abs(amount)),
+             method.isEmpty() ? QStringLiteral("-") : method});
     }
     table(f,
           {{QStringLiteral("Date"), 2, Qt::AlignLeft},
@@ -337,7 +342,8 @@ void amountInWords(Flow &f, const QString &words)
     const QFont font = documentFont(14, true);
     const double h = f.textHeight(words, font, f.width() - 32);
     f.need(h + 32);
-    f.text(QRectF(kMargin + 16, f.y() + 16, f.width() - 32, h), words, font, kDark, Qt::AlignLeft | Qt::AlignTop);
+    f.text(QRectF(kMargin + 16, f.y() + 16, f.width() - 32, h), words, font, kDark,
+           Qt::AlignLeft | Qt::AlignTop);
     f.advance(h + 32);
 }
 
@@ -349,10 +355,10 @@ void signature(Flow &f, const PrintBillModel &bill)
     const double height = 16 + h + 50 + h + 16;
     f.need(height);
     const QRectF block(kMargin + f.width() - 16 - 220, f.y() + 16, 220, height - 32);
-    f.text(QRectF(block.left(), block.top(), block.width(), h), QStringLiteral("For ") + bill.businessName, bold, kDark,
-           Qt::AlignHCenter | Qt::AlignVCenter);
-    f.text(QRectF(block.left(), block.top() + h + 50, block.width(), h), QStringLiteral("Authorized Signature"), plain,
-           kDark, Qt::AlignHCenter | Qt::AlignVCenter);
+    f.text(QRectF(block.left(), block.top(), block.width(), h), QStringLiteral("For ") + bill.businessName,
+           bold, kDark, Qt::AlignHCenter | Qt::AlignVCenter);
+    f.text(QRectF(block.left(), block.top() + h + 50, block.width(), h),
+           QStringLiteral("Authorized Signature"), plain, kDark, Qt::AlignHCenter | Qt::AlignVCenter);
     f.advance(height);
 }
 
@@ -391,8 +397,9 @@ QByteArray PdfService::generateBillPdf(const PrintBillModel &bill)
             writer.setPageOrientation(QPageLayout::Portrait);
             writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
             writer.setResolution(72); // one unit of the painter is one point
-            writer.setTitle((bill.isSale() ? QStringLiteral("Sales Invoice ") : QStringLiteral("Purchase Bill "))
-                            + bill.invoiceNumber);
+            writer.setTitle(
+                (bill.isSale() ? QStringLiteral("Sales Invoice ") : QStringLiteral("Purchase Bill ")) +
+                bill.invoiceNumber);
             writer.setCreator(QStringLiteral("Korvane Trade Desk"));
             QPainter painter(&writer);
             if (!painter.isActive())

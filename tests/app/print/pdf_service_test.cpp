@@ -83,15 +83,31 @@ TEST(PdfServiceTest, TheBillReadsBackWithItsTextsFontsAndSize)
     EXPECT_NEAR(size.height(), 841.89, 1);
     const QString text = allText(*doc).simplified();
     for (const QString &expected :
-         {QStringLiteral("BUSINESS NAME"), QStringLiteral("Sales Invoice No. KT/24-25/118"), QStringLiteral("Date: 05/03/2026"),
-          QStringLiteral("To: M/s. "), QStringLiteral("Traders"), QStringLiteral("Phone: 9876543210"),
-          QStringLiteral("Dal <25kg> & Co"), QStringLiteral("30 (3 \u00D7 10)"), QStringLiteral("2.25"),
-          QStringLiteral("Rs 375.00"), QStringLiteral("Subtotal: Rs 431.25"), QStringLiteral("Discount: Rs 50.00"),
-          QStringLiteral("TOTAL: Rs 381.25"), QStringLiteral("Paid: Rs 200.00"), QStringLiteral("Pending: Rs 181.25"),
-          QStringLiteral("Payment History"), QStringLiteral("Reversal"), QStringLiteral("\u2212\u20B9500.00"),
-          QStringLiteral("+\u20B9700.00"), QStringLiteral("NET PAID:"), QStringLiteral("\u20B9200.00"),
-          QStringLiteral("\u20B9181.25"), QStringLiteral("Rupees Three Hundred and Eighty One and Twenty Five Paise Only"),
-          QStringLiteral("For BUSINESS NAME"), QStringLiteral("Authorized Signature")}) {
+         {QStringLiteral("BUSINESS NAME"),
+          QStringLiteral("Sales Invoice No. KT/24-25/118"),
+          QStringLiteral("Date: 05/03/2026"),
+          QStringLiteral("To: M/s. "),
+          QStringLiteral("Traders"),
+          QStringLiteral("Phone: 9876543210"),
+          QStringLiteral("Dal <25kg> & Co"),
+          QStringLiteral("30 (3 \u00D7 10)"),
+          QStringLiteral("2.25"),
+          QStringLiteral("Rs 375.00"),
+          QStringLiteral("Subtotal: Rs 431.25"),
+          QStringLiteral("Discount: Rs 50.00"),
+          QStringLiteral("TOTAL: Rs 381.25"),
+          QStringLiteral("Paid: Rs 200.00"),
+          QStringLiteral("Pending: Rs 181.25"),
+          QStringLiteral("Payment History"),
+          QStringLiteral("Reversal"),
+          QStringLiteral("\u2212\u20B9500.00"),
+          QStringLiteral("+\u20B9700.00"),
+          QStringLiteral("NET PAID:"),
+          QStringLiteral("\u20B9200.00"),
+          QStringLiteral("\u20B9181.25"),
+          QStringLiteral("Rupees Three Hundred and Eighty One and Twenty Five Paise Only"),
+          QStringLiteral("For BUSINESS NAME"),
+          QStringLiteral("Authorized Signature")}) {
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
     }
     // The Devanagari name comes back out as written.
@@ -108,7 +124,8 @@ TEST(PdfServiceTest, ALongBillContinuesOnFramedPages)
     const auto doc = read(PdfService::generateBillPdf(billWith(60)));
     ASSERT_NE(doc, nullptr);
     ASSERT_GE(doc->numPages(), 2);
-    EXPECT_TRUE(doc->page(doc->numPages() - 1)->text(QRectF()).contains(QStringLiteral("Authorized Signature")));
+    EXPECT_TRUE(
+        doc->page(doc->numPages() - 1)->text(QRectF()).contains(QStringLiteral("Authorized Signature")));
     EXPECT_TRUE(allText(*doc).contains(QStringLiteral("Item 60")));
     for (int i = 0; i < doc->numPages(); ++i) {
         // The frame: the accent colour on the left edge, 32 points in, halfway down every page.

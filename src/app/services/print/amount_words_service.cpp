@@ -6,10 +6,12 @@
 
 namespace {
 
-const char *const kUnits[] = {"",        "One",     "Two",       "Three",    "Four",     "Five",    "Six",
-                              "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
-                              "Fourteen", "Fifteen", "Sixteen",  "Seventeen", "Eighteen", "Nineteen"};
-const char *const kTens[] = {"", "", "Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+const char *const kUnits[] = {"",        "One",     "Two",       "Three",    "Four",
+                              "Five",    "Six",     "Seven",     "Eight",    "Nine",
+                              "Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
+                              "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
+const char *const kTens[] = {"",      "",      "Twenty",  "Thirty", "Forty",
+                             "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 
 QString joined(const QString &head, const char *separator, std::int64_t rest)
 {
@@ -27,8 +29,9 @@ QString AmountWordsService::_convertNumber(std::int64_t n)
     if (n < 20)
         return QString::fromLatin1(kUnits[n]);
     if (n < 100)
-        return n % 10 == 0 ? QString::fromLatin1(kTens[n / 10])
-                           : QString::fromLatin1(kTens[n / 10]) + QLatin1Char(' ') + QLatin1String(kUnits[n % 10]);
+        return n % 10 == 0
+                   ? QString::fromLatin1(kTens[n / 10])
+                   : QString::fromLatin1(kTens[n / 10]) + QLatin1Char(' ') + QLatin1String(kUnits[n % 10]);
     if (n < 1'000)
         return joined(QString::fromLatin1(kUnits[n / 100]) + QStringLiteral(" Hundred"), " and ", n % 100);
     if (n < 1'00'000)

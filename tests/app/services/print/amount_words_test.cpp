@@ -24,9 +24,11 @@ TEST(AmountWordsTest, IndianNumberingWithPaise)
         {12345, "Rupees Twelve Thousand Three Hundred and Forty Five Only"},
         {100001, "Rupees One Lakh One Only"},
         {250000.5, "Rupees Two Lakh Fifty Thousand and Fifty Paise Only"},
-        {1234567.89, "Rupees Twelve Lakh Thirty Four Thousand Five Hundred and Sixty Seven and Eighty Nine Paise Only"},
+        {1234567.89,
+         "Rupees Twelve Lakh Thirty Four Thousand Five Hundred and Sixty Seven and Eighty Nine Paise Only"},
         {10000000, "Rupees One Crore Only"},
-        {12345678, "Rupees One Crore Twenty Three Lakh Forty Five Thousand Six Hundred and Seventy Eight Only"},
+        {12345678,
+         "Rupees One Crore Twenty Three Lakh Forty Five Thousand Six Hundred and Seventy Eight Only"},
         {1000000000000, "Rupees One Lakh Crore Only"},
         {2.675, "Rupees Two and Sixty Seven Paise Only"},
         // A fraction that rounds to a whole rupee carries into it.
@@ -35,8 +37,9 @@ TEST(AmountWordsTest, IndianNumberingWithPaise)
         {99999.996, "Rupees One Lakh Only"},
         // Purchase corrections can leave a negative total.
         {-1250.5, "Minus Rupees One Thousand Two Hundred and Fifty and Fifty Paise Only"},
-        {999999999999999.0, "Rupees Nine Crore Ninety Nine Lakh Ninety Nine Thousand Nine Hundred and Ninety Nine "
-                            "Crore Ninety Nine Lakh Ninety Nine Thousand Nine Hundred and Ninety Nine Only"},
+        {999999999999999.0,
+         "Rupees Nine Crore Ninety Nine Lakh Ninety Nine Thousand Nine Hundred and Ninety Nine "
+         "Crore Ninety Nine Lakh Ninety Nine Thousand Nine Hundred and Ninety Nine Only"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AmountWordsService::toWords(c.amount).toStdString(), c.words) << c.amount;

@@ -24,7 +24,8 @@ protected:
         const auto rice = addProduct(QStringLiteral("Rice"));
         buy(vendor, rice, 100, 5);
         const auto line = saleLine(rice, 10, 100);
-        db().saveSaleTransaction(sale(buyer, QStringLiteral("INV-1"), QStringLiteral("2026-01-15"), {line}, 300), {line});
+        db().saveSaleTransaction(
+            sale(buyer, QStringLiteral("INV-1"), QStringLiteral("2026-01-15"), {line}, 300), {line});
         saleId = *db().getSales().front().id;
     }
     MessageBox *box() { return window.findChild<MessageBox *>(); }
@@ -58,8 +59,9 @@ TEST_F(AddPaymentDialogTest, NewPaymentsAreCheckedAgainstWhatIsOwedAndSavedOnce)
     }
     dialog->amountField()->setText(QStringLiteral("700.002"));
     EXPECT_FALSE(dialog->save());
-    EXPECT_EQ(box()->text(), QStringLiteral("The pending amount is \u20B9700.00. Please enter an amount equal to or "
-                                            "lower than that."));
+    EXPECT_EQ(box()->text(),
+              QStringLiteral("The pending amount is \u20B9700.00. Please enter an amount equal to or "
+                             "lower than that."));
     answer();
 
     dialog->amountField()->setText(QStringLiteral("200"));
