@@ -64,31 +64,32 @@ std::vector<Model::Column> columns()
 {
     const auto text = [](QString t) { return TableCell{std::move(t), {}, {}, {}}; };
     return {
-        {{QStringLiteral("Date"), CellStyle::Plain, 105},
+        {{QStringLiteral("Date"), CellStyle::Plain, 98},
          [=](const TransactionSummary &t) { return text(t.date.toString(QStringLiteral("yyyy-MM-dd"))); }},
-        {{QStringLiteral("Type"), CellStyle::Muted, 85},
+        {{QStringLiteral("Type"), CellStyle::Muted, 74},
          [=](const TransactionSummary &t) { return text(t.type); }},
         {{QStringLiteral("Inv No."), CellStyle::Strong, 130},
          [=](const TransactionSummary &t) { return text(t.invoiceNumber); }},
-        {{QStringLiteral("Party"), CellStyle::Plain, 160, true},
+        {{QStringLiteral("Party"), CellStyle::Plain, 140, true},
          [=](const TransactionSummary &t) { return text(t.party); }},
-        {{QStringLiteral("Product"), CellStyle::Muted, 150, true},
+        {{QStringLiteral("Product"), CellStyle::Muted, 120, true},
          [=](const TransactionSummary &t) { return text(t.products); }},
-        {{QStringLiteral("Qty"), CellStyle::Plain, 70, false, Qt::AlignRight},
+        {{QStringLiteral("Qty"), CellStyle::Plain, 60, false, Qt::AlignRight},
          [=](const TransactionSummary &t) { return text(plainNumberText(t.totalQuantity)); }},
-        {{QStringLiteral("Amount"), CellStyle::Plain, 100, false, Qt::AlignRight},
+        {{QStringLiteral("Amount"), CellStyle::Plain, 84, false, Qt::AlignRight},
          [=](const TransactionSummary &t) { return text(wholeRupees(t.totalAmount)); }},
-        {{QStringLiteral("Paid"), CellStyle::Plain, 95, false, Qt::AlignRight},
+        {{QStringLiteral("Paid"), CellStyle::Plain, 84, false, Qt::AlignRight},
          [=](const TransactionSummary &t) { return text(wholeRupees(t.paidAmount)); }},
-        {{QStringLiteral("Pending"), CellStyle::Plain, 95, false, Qt::AlignRight},
+        {{QStringLiteral("Pending"), CellStyle::Plain, 84, false, Qt::AlignRight},
          [=](const TransactionSummary &t) { return text(wholeRupees(t.balanceAmount)); }},
-        {{QStringLiteral("Status"), CellStyle::Pill, 100},
+        {{QStringLiteral("Status"), CellStyle::Pill, 92},
          [](const TransactionSummary &t) {
              return TableCell{t.paymentStatus, statusColour(t.paymentStatus), {}, {}};
          }},
-        {{QStringLiteral("Actions"), CellStyle::Actions, 140},
+        {{QStringLiteral("Actions"), CellStyle::Actions, 90},
          [](const TransactionSummary &) {
-             return TableCell{{}, {}, {QStringLiteral("Preview"), QStringLiteral("Edit")}, {}};
+             return TableCell{
+                 {}, {}, {QStringLiteral("Preview|visibility"), QStringLiteral("Edit|edit")}, {}};
          }},
     };
 }
