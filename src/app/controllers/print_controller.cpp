@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "database/bill_listing_index.h"
 #include "database/database_helper.h"
 #include "models/model_parsing.h"
 
@@ -20,10 +21,12 @@ struct Arm
     const char *itemsTable;
     const char *itemsKey;
     const char *type;
+    const char *invoiceSearch;
 };
-const Arm kSales{"sales", "sale_date", "customers", "customer_id", "sale_items", "sale_id", "Sale"};
-const Arm kPurchases{"purchases",      "purchase_date", "vendors", "vendor_id",
-                     "purchase_items", "purchase_id",   "Purchase"};
+const Arm kSales{"sales",      "sale_date", "customers", "customer_id", "sale_items",
+                 "sale_id",    "Sale",      bill_listing::kSalesInvoiceSearch};
+const Arm kPurchases{"purchases",   "purchase_date", "vendors", "vendor_id", "purchase_items",
+                     "purchase_id", "Purchase",      bill_listing::kPurchasesInvoiceSearch};
 
 QString L(const char *text)
 {
@@ -63,6 +66,105 @@ struct Where
                                     : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
 };
+
+QString monthText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM"));
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// A piece of an invoice number is looked up in the trigram index; under three characters it cannot be,
+// and the numbers are scanned.
+QString invoiceCondition(const Arm &arm, const QString &text, bool page = false)
+{
+    if (bill_listing::invoicePhrase(text).isEmpty())
+        return QStringLiteral("a.invoice_number LIKE ? ESCAPE '\\'");
+    return QStringLiteral("%2a.id IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
+        .arg(L(arm.invoiceSearch), page ? QStringLiteral("+") : QString());
+}
+
+Value invoiceArgument(const QString &text)
+{
+    const QString phrase = bill_listing::invoicePhrase(text);
+    return phrase.isEmpty() ? containing(text) : phrase;
+}
+
+struct MonthCount
+{
+    QString month; // "yyyy-MM", as the first seven characters of the bill dates
+    std::int64_t bills;
+};
+
+// The whole months of [from, before), then the part months at its ends; open ends reach all bills.
+std::optional<QDate> firstWholeMonth(const std::optional<QDate> &from)
+{
+    if (!from)
+        return std::nullopt;
+    const QDate first(from->year(), from->month(), 1);
+    return *from == first ? first : first.addMonths(1);
+}
+
+std::optional<QDate> endOfWholeMonths(const std::optional<QDate> &before)
+{
+    if (!before)
+        return std::nullopt;
+    return QDate(before->year(), before->month(), 1);
+}
+
+std::vector<MonthCount> wholeMonths(DatabaseHelper &db, const std::vector<const Arm *> &arms,
+                                    const QStringList &statuses, const std::optional<QDate> &from,
+                                    const std::optional<QDate> &before)
+{
+    const std::optional<QDate> start = firstWholeMonth(from);
+    const std::optional<QDate> end = endOfWholeMonths(before);
+    if (start && end && *start >= *end)
+        return {};
+    std::vector<Value> params;
+    for (const Arm *arm : arms)
+        params.emplace_back(L(arm->type));
+    Where w;
+    w.add(QStringLiteral("kind IN (%1)").arg(placeholders(static_cast<qsizetype>(arms.size()))), params);
+    if (!statuses.isEmpty()) {
+        w.add(QStringLiteral("payment_status IN (%1)").arg(placeholders(statuses.size())));
+        for (const QString &s : statuses)
+            w.params.emplace_back(s);
+    }
+    if (start)
+        w.add(QStringLiteral("month >= ?"), {monthText(*start)});
+    if (end)
+        w.add(QStringLiteral("month < ?"), {monthText(*end)});
+    std::vector<MonthCount> months;
+    for (const Row &row : db.rawQuery(QStringLiteral("SELECT month, SUM(bills) AS bills FROM %1")
+                                              .arg(L(bill_listing::kMonthCounts)) +
+                                          w.text() + QStringLiteral(" GROUP BY month"),
+                                      w.params))
+        months.push_back({asString(row.value(u"month")), asInt(row.value(u"bills"))});
+    return months;
+}
+
+std::vector<std::pair<QDate, QDate>> partMonths(const std::optional<QDate> &from, const std::optional<QDate> &before)
+{
+    const std::optional<QDate> start = firstWholeMonth(from);
+    const std::optional<QDate> end = endOfWholeMonths(before);
+    if (start && end && *start >= *end) {
+        if (*from < *before)
+            return {{*from, *before}};
+        return {};
+    }
+    std::vector<std::pair<QDate, QDate>> parts;
+    if (from && *from != *start)
+        parts.emplace_back(*from, *start);
+    if (before && *before != *end)
+        parts.emplace_back(*end, *before);
+    return parts;
+}
 
 } // namespace
 
@@ -113,13 +215,23 @@ void PrintController::loadTransactions()
             before = m_customEnd->addDays(1);
         }
 
-        const auto whereFor = [&](const Arm &arm) {
+        QStringList statuses;
+        if (m_filterStatus == QLatin1String("Pending"))
+            statuses = {QStringLiteral("Partial"), QStringLiteral("Unpaid"), QStringLiteral("Pending")};
+        else if (m_filterStatus != QLatin1String("All"))
+            statuses = {m_filterStatus};
+
+        // A page walks the bills in date order; "+" keeps the amount index, which serves the count, from
+        // turning it into a sort of every bill in the range.
+        const auto whereFor = [&](const Arm &arm, const std::optional<QDate> &lower,
+                                  const std::optional<QDate> &upper, bool page = false) {
+            const QString amount = page ? QStringLiteral("+a.total_amount") : QStringLiteral("a.total_amount");
             Where w;
             const QString date = L("a.") + L(arm.dateColumn);
-            if (from)
-                w.add(date + QStringLiteral(" >= ?"), {dayText(*from)});
-            if (before)
-                w.add(date + QStringLiteral(" < ?"), {dayText(*before)});
+            if (lower)
+                w.add(date + QStringLiteral(" >= ?"), {dayText(*lower)});
+            if (upper)
+                w.add(date + QStringLiteral(" < ?"), {dayText(*upper)});
             if (m_filterProduct && !m_filterProduct->isEmpty())
                 w.add(QStringLiteral("a.id IN (SELECT i.%1 FROM %2 i WHERE i.product_id IN "
                                      "(SELECT id FROM products WHERE name = ?))")
@@ -129,25 +241,30 @@ void PrintController::loadTransactions()
                 w.add(QStringLiteral("a.%1 IN (SELECT id FROM %2 WHERE name = ?)")
                           .arg(L(arm.partyColumn), L(arm.partyTable)),
                       {*m_filterParty});
-            if (m_filterStatus == QLatin1String("Pending"))
-                w.add(QStringLiteral("a.payment_status IN ('Partial', 'Unpaid', 'Pending')"));
-            else if (m_filterStatus != QLatin1String("All"))
-                w.add(QStringLiteral("a.payment_status = ?"), {m_filterStatus});
+            if (!statuses.isEmpty()) {
+                w.add(QStringLiteral("a.payment_status IN (%1)").arg(placeholders(statuses.size())));
+                for (const QString &s : statuses)
+                    w.params.emplace_back(s);
+            }
             if (m_minAmount)
-                w.add(QStringLiteral("a.total_amount >= ?"), {*m_minAmount});
+                w.add(amount + QStringLiteral(" >= ?"), {*m_minAmount});
             if (m_maxAmount)
-                w.add(QStringLiteral("a.total_amount <= ?"), {*m_maxAmount});
+                w.add(amount + QStringLiteral(" <= ?"), {*m_maxAmount});
             if (!m_searchInvoice.isEmpty())
-                w.add(QStringLiteral("a.invoice_number LIKE ? ESCAPE '\\'"), {containing(m_searchInvoice)});
+                w.add(invoiceCondition(arm, m_searchInvoice), {invoiceArgument(m_searchInvoice)});
             if (!m_searchGeneral.isEmpty()) {
-                // Driven from the parties and products whose names match, not from every bill's lines.
+                // Driven from the invoice index and the parties and products whose names match, not from
+                // every bill's lines.
                 const QString pattern = containing(m_searchGeneral);
-                w.add(QStringLiteral("(a.invoice_number LIKE ? ESCAPE '\\' OR a.%1 IN (SELECT id FROM %2 "
-                                     "WHERE name LIKE ? "
-                                     "ESCAPE '\\') OR a.id IN (SELECT i.%3 FROM %4 i WHERE i.product_id IN "
+                // A page checks the matches along the date order ("+" keeps the planner from fetching every
+                // match by id and sorting them); the count reads them through the indexes.
+                const QString plus = page ? QStringLiteral("+") : QString();
+                w.add(QStringLiteral("(%1 OR %6a.%2 IN (SELECT id FROM %3 WHERE name LIKE ? ESCAPE '\\') "
+                                     "OR %6a.id IN (SELECT i.%4 FROM %5 i WHERE i.product_id IN "
                                      "(SELECT id FROM products WHERE name LIKE ? ESCAPE '\\')))")
-                          .arg(L(arm.partyColumn), L(arm.partyTable), L(arm.itemsKey), L(arm.itemsTable)),
-                      {pattern, pattern, pattern});
+                          .arg(invoiceCondition(arm, m_searchGeneral, page), L(arm.partyColumn),
+                               L(arm.partyTable), L(arm.itemsKey), L(arm.itemsTable), plus),
+                      {invoiceArgument(m_searchGeneral), pattern, pattern});
             }
             return w;
         };
@@ -159,33 +276,81 @@ void PrintController::loadTransactions()
             arms.push_back(&kPurchases);
 
         DatabaseHelper &db = DatabaseHelper::instance();
+        const auto countOf = [&](const Arm &arm, const std::optional<QDate> &lower,
+                                 const std::optional<QDate> &upper) {
+            const Where w = whereFor(arm, lower, upper);
+            return asInt(
+                db.rawQuery(QStringLiteral("SELECT COUNT(*) AS count FROM %1 a").arg(L(arm.table)) + w.text(),
+                            w.params)
+                    .front()
+                    .value(u"count"));
+        };
+
+        // Type, date and status alone are counted from the month counts: whole months from the table, the
+        // part months at the ends of a range from the bills. The same counts find the month a deep page
+        // starts in, so a page never steps over more than a month of bills.
+        const bool byMonth = !(m_filterProduct && !m_filterProduct->isEmpty()) &&
+                             !(m_filterParty && !m_filterParty->isEmpty()) && !m_minAmount && !m_maxAmount &&
+                             m_searchInvoice.isEmpty() && m_searchGeneral.isEmpty() && (from || !before);
         std::int64_t count = 0;
-        QStringList selects;
-        std::vector<Value> params;
-        for (const Arm *arm : arms) {
-            const Where w = whereFor(*arm);
-            count +=
-                asInt(db.rawQuery(QStringLiteral("SELECT COUNT(*) AS count FROM %1 a").arg(L(arm->table)) +
-                                      w.text(),
-                                  w.params)
-                          .front()
-                          .value(u"count"));
-            selects
-                << QStringLiteral(
-                       "SELECT a.id AS id, '%1' AS type, a.invoice_number AS invoice_number, a.%2 AS t_date "
-                       "FROM %3 a")
-                           .arg(L(arm->type), L(arm->dateColumn), L(arm->table)) +
-                       w.text();
-            params.insert(params.end(), w.params.begin(), w.params.end());
+        const std::int64_t skip = std::int64_t{m_currentPage - 1} * kPageSize;
+        std::optional<QString> olderThan; // the page starts in the months before this one
+        std::int64_t offset = skip;
+        if (byMonth) {
+            std::vector<MonthCount> months = wholeMonths(db, arms, statuses, from, before);
+            for (const auto &[lower, upper] : partMonths(from, before)) {
+                std::int64_t bills = 0;
+                for (const Arm *arm : arms)
+                    bills += countOf(*arm, lower, upper);
+                months.push_back({monthText(lower), bills});
+            }
+            std::sort(months.begin(), months.end(),
+                      [](const MonthCount &a, const MonthCount &b) { return a.month > b.month; });
+            std::int64_t newer = 0; // bills in the months after months[i]
+            for (std::size_t i = 0; i < months.size() && newer <= skip; ++i) {
+                if (i > 0 && !months[i].month.isEmpty()) {
+                    olderThan = months[i - 1].month;
+                    offset = skip - newer;
+                }
+                newer += months[i].bills;
+            }
+            count = 0;
+            for (const MonthCount &m : months)
+                count += m.bills;
+        } else {
+            for (const Arm *arm : arms)
+                count += countOf(*arm, from, before);
         }
         m_totalCount = count;
-        if (!selects.isEmpty()) {
-            params.push_back(std::int64_t{kPageSize});
-            params.push_back(std::int64_t{(m_currentPage - 1) * kPageSize});
-            const Rows page = db.rawQuery(
-                QStringLiteral("SELECT id, type FROM (") + selects.join(QStringLiteral(" UNION ALL ")) +
-                    QStringLiteral(") ORDER BY t_date DESC, invoice_number DESC LIMIT ? OFFSET ?"),
-                params);
+
+        if (!arms.empty() && skip < count) {
+            // Far down a filtered list the page is read from the oldest end, walking the shorter way.
+            const bool fromOldest = !byMonth && skip > count / 2;
+            const std::int64_t limit = std::min<std::int64_t>(kPageSize, count - skip);
+            if (fromOldest)
+                offset = count - skip - limit;
+            QStringList selects;
+            std::vector<Value> params;
+            for (const Arm *arm : arms) {
+                Where w = whereFor(*arm, from, before, true);
+                if (olderThan)
+                    w.add(L("a.") + L(arm->dateColumn) + QStringLiteral(" < ?"), {*olderThan});
+                selects << QStringLiteral("SELECT a.id AS id, '%1' AS type, a.invoice_number AS invoice_number, "
+                                          "a.%2 AS t_date FROM %3 a")
+                                   .arg(L(arm->type), L(arm->dateColumn), L(arm->table)) +
+                               w.text();
+                params.insert(params.end(), w.params.begin(), w.params.end());
+            }
+            params.emplace_back(limit);
+            params.emplace_back(offset);
+            const QString order = fromOldest ? QStringLiteral(" ORDER BY t_date, invoice_number, type, id")
+                                             : QStringLiteral(" ORDER BY t_date DESC, invoice_number DESC, "
+                                                              "type DESC, id DESC");
+            Rows page = db.rawQuery(selects.join(QStringLiteral(" UNION ALL ")) + order +
+                                        QStringLiteral(" LIMIT ? OFFSET ?"),
+                                    params);
+            if (fromOldest)
+                std::reverse(page.begin(), page.end());
             for (const Row &row : page) {
                 const Arm &arm = asString(row.value(u"type")) == QLatin1String("Sale") ? kSales : kPurchases;
                 const Rows detail = db.rawQuery(

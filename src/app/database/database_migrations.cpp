@@ -1,5 +1,6 @@
 #include "database/database_migrations.h"
 
+#include "database/bill_listing_index.h"
 #include "database/sqlite/sqlite_connection.h"
 #include "format/date_time_text.h"
 
@@ -315,6 +316,30 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     if (tableExists(db, QStringLiteral("purchases")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_party_totals ON purchases "
                                   "(vendor_id, id, total_amount, paid_amount, balance_amount)"));
+    // The bill lists page newest first by date, then invoice number; these give that order and cover the
+    // status, amount and party filters, so a page reads a few index entries instead of sorting every bill.
+    // An amount range is counted from the bills in that range alone, and the bills holding a product are
+    // found from its lines without reading them.
+    const struct
+    {
+        const char *table;
+        const char *index;
+        const char *columns;
+    } listing[] = {
+        {"sales", "idx_sales_page", "sale_date, invoice_number, payment_status, total_amount, customer_id"},
+        {"sales", "idx_sales_amount", "total_amount, sale_date, payment_status"},
+        {"sale_items", "idx_sale_items_product_bill", "product_id, sale_id"},
+        {"purchases", "idx_purchases_page",
+         "purchase_date, invoice_number, payment_status, total_amount, vendor_id"},
+        {"purchases", "idx_purchases_amount", "total_amount, purchase_date, payment_status"},
+        {"purchase_items", "idx_purchase_items_product_bill", "product_id, purchase_id"},
+    };
+    for (const auto &l : listing) {
+        if (tableExists(db, QString::fromLatin1(l.table)))
+            db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                           .arg(QLatin1String(l.index), QLatin1String(l.table), QLatin1String(l.columns)));
+    }
+    bill_listing::ensure(db);
 }
 
 void DatabaseMigrations::_createIndexes(Executor &db)

@@ -3,6 +3,9 @@
 
 #include <QDate>
 
+#include <functional>
+#include <tuple>
+
 namespace {
 
 // Twenty bills over a few days: sales to two buyers and purchases from one seller.
@@ -147,6 +150,136 @@ TEST_F(PrintControllerTest, AssemblyGivesTheBillOrSaysItIsGone)
     EXPECT_FALSE(c.generateBillForTransaction(gone).has_value());
     EXPECT_EQ(c.errorMessage(), QStringLiteral("Unable to load transaction details: Sale not found"));
     EXPECT_FALSE(c.isLoading());
+}
+
+TEST_F(PrintControllerTest, EveryPageTogetherIsTheWholeListOnceNewestFirst)
+{
+    // Pages are found through the month counts (a deep page seeks into December) or, far down a filtered
+    // list, read from the oldest end; either way the pages must join into the full list.
+    struct Case
+    {
+        const char *name;
+        std::function<void(PrintController &)> set;
+        std::int64_t count;
+        std::function<bool(const TransactionSummary &)> belongs;
+    };
+    const auto any = [](const TransactionSummary &) { return true; };
+    const auto within = [](QDate from, QDate to) {
+        return [=](const TransactionSummary &t) { return t.date.date() >= from && t.date.date() <= to; };
+    };
+    const Case cases[] = {
+        {"all", [](PrintController &) {}, 20, any},
+        {"sellers", [](PrintController &c) { c.setFilterType(QStringLiteral("Sellers")); }, 6,
+         [](const TransactionSummary &t) { return t.type == QLatin1String("Purchase"); }},
+        {"unpaid", [](PrintController &c) { c.setFilterPaymentStatus(QStringLiteral("Unpaid")); }, 10,
+         [](const TransactionSummary &t) { return t.paymentStatus == QLatin1String("Unpaid"); }},
+        {"this year", [](PrintController &c) { c.setFilterDate(QStringLiteral("This Year")); }, 14,
+         within(QDate(2026, 1, 1), QDate(2026, 12, 31))},
+        {"a range across the turn of the year",
+         [](PrintController &c) { c.setCustomDateRange(QDate(2025, 12, 22), QDate(2026, 1, 5)); }, 10,
+         within(QDate(2025, 12, 22), QDate(2026, 1, 5))},
+        {"an amount range over everything, read from the oldest end",
+         [](PrintController &c) { c.setAmountRange(0.0, 1e9); }, 20, any},
+        {"an invoice search", [](PrintController &c) { c.setSearchInvoice(QStringLiteral("-1")); }, 10,
+         [](const TransactionSummary &t) { return t.invoiceNumber.contains(QLatin1String("-1")); }},
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        PrintController c;
+        cs.set(c);
+        ASSERT_EQ(c.totalCount(), cs.count);
+        std::vector<TransactionSummary> all;
+        for (int page = 1; page <= c.pageCount(); ++page) {
+            c.setPage(page);
+            ASSERT_EQ(c.currentPage(), page);
+            EXPECT_EQ(c.errorMessage(), QString());
+            all.insert(all.end(), c.transactions().begin(), c.transactions().end());
+        }
+        ASSERT_EQ(static_cast<std::int64_t>(all.size()), cs.count);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            EXPECT_TRUE(cs.belongs(all[i])) << all[i].invoiceNumber.toStdString();
+            if (i > 0) { // strictly newer first, which also rules out a bill shown twice
+                EXPECT_GT(std::tie(all[i - 1].date, all[i - 1].invoiceNumber),
+                          std::tie(all[i].date, all[i].invoiceNumber))
+                    << all[i].invoiceNumber.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(PrintControllerTest, InvoiceSearchTakesEveryCharacterLiterally)
+{
+    const auto line = saleLine(rice, 1, 10);
+    for (const char *invoice : {R"(A"B%_C-1)", "AXBYYC-1"})
+        db().saveSaleTransaction(sale(meena, QString::fromUtf8(invoice), QStringLiteral("2026-01-09"), {line}),
+                                 {line});
+    PrintController c;
+    const struct
+    {
+        const char *text;
+        std::int64_t count;
+    } cases[] = {
+        {R"("B%)", 1}, {"%_", 1},  {"_", 1},       {"%", 1},   {R"(")", 1},
+        {"c-1", 2},    {"NV", 14}, {"inv-2", 1},   {"V-1", 10}, {"PUR-07", 0},
+    };
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(cs.text);
+        c.setSearchInvoice(QString::fromUtf8(cs.text));
+        EXPECT_EQ(c.totalCount(), cs.count);
+        EXPECT_EQ(c.errorMessage(), QString());
+    }
+}
+
+TEST_F(PrintControllerTest, MonthCountsFollowEveryChangeAndAreMadeAgainWhenLost)
+{
+    const auto agree = [&] {
+        const QString counted = QStringLiteral(
+            "SELECT kind, month, payment_status, bills FROM bill_month_counts WHERE bills <> 0 "
+            "ORDER BY kind, month, payment_status");
+        const QString grouped = QStringLiteral(
+            "SELECT 'Sale' AS kind, substr(sale_date, 1, 7) AS month, payment_status, COUNT(*) AS bills "
+            "FROM sales GROUP BY 2, 3 UNION ALL "
+            "SELECT 'Purchase', substr(purchase_date, 1, 7), payment_status, COUNT(*) FROM purchases "
+            "GROUP BY 2, 3 ORDER BY 1, 2, 3");
+        const Rows a = db().rawQuery(counted), b = db().rawQuery(grouped);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i)
+            for (const char16_t *column : {u"kind", u"month", u"payment_status", u"bills"})
+                EXPECT_EQ(a[i].value(column), b[i].value(column)) << i;
+    };
+    agree();
+    const auto line = saleLine(rice, 1, 10);
+    db().saveSaleTransaction(sale(meena, QStringLiteral("INV-X"), QStringLiteral("2026-02-01"), {line}), {line});
+    const std::int64_t id = static_cast<std::int64_t>(scalar(QStringLiteral("SELECT MAX(id) FROM sales")));
+    agree();
+    db().rawQuery(QStringLiteral("UPDATE sales SET sale_date = '2025-11-30' WHERE id = ?"), {id});
+    agree();
+    db().rawQuery(QStringLiteral("UPDATE sales SET payment_status = 'Paid' WHERE id = ?"), {id});
+    agree();
+    db().rawQuery(QStringLiteral("UPDATE sales SET invoice_number = 'INV-RENAMED' WHERE id = ?"), {id});
+    PrintController c;
+    c.setSearchInvoice(QStringLiteral("RENAMED"));
+    EXPECT_EQ(c.totalCount(), 1);
+    c.setSearchInvoice(QStringLiteral("INV-X"));
+    EXPECT_EQ(c.totalCount(), 0);
+    db().rawQuery(QStringLiteral("DELETE FROM fifo_batch_consumption WHERE sale_id = ?"), {id});
+    db().rawQuery(QStringLiteral("DELETE FROM sale_items WHERE sale_id = ?"), {id});
+    db().rawQuery(QStringLiteral("DELETE FROM payments WHERE reference_type = 'Sale' AND reference_id = ?"), {id});
+    db().rawQuery(QStringLiteral("DELETE FROM sales WHERE id = ?"), {id});
+    agree();
+
+    // A store written by a program that knew nothing of the counts: the trigger is gone and the counts are
+    // wrong; the next opening makes both again.
+    db().rawQuery(QStringLiteral("DROP TRIGGER bill_listing_purchases_insert"));
+    db().rawQuery(QStringLiteral("UPDATE bill_month_counts SET bills = bills + 5"));
+    DatabaseHelper::instance().close();
+    agree();
+    const auto bought = purchaseLine(dal, 5, 10);
+    db().savePurchaseTransaction(purchase(vendor, QStringLiteral("PUR-NEW"), QStringLiteral("2026-03-01"), {bought}),
+                                 {bought});
+    agree();
+    c.setSearchInvoice(QStringLiteral("PUR-NEW"));
+    EXPECT_EQ(c.totalCount(), 1);
 }
 
 TEST(PagerTest, NumbersAroundTheCurrentPage)

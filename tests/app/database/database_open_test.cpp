@@ -1,4 +1,5 @@
 #include "core/app_paths.h"
+#include "database/bill_listing_index.h"
 #include "database/database_helper.h"
 #include "database/database_migrations.h"
 #include "format/date_time_text.h"
@@ -118,9 +119,12 @@ TEST_F(DatabaseOpenTest, FirstStartCreatesTheFullSchemaWithSeedRows)
     EXPECT_TRUE(QFileInfo::exists(storePath()));
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")), 13);
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")), 1);
-    EXPECT_EQ(scalar(QStringLiteral(
-                  "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")),
-              18);
+    // The ledger's tables, besides the lists' month counts and invoice search made from them.
+    int tables = 0;
+    for (const Row &t : db.rawQuery(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+        tables += bill_listing::isDerivedTable(std::get<QString>(t.value(u"name"))) ? 0 : 1;
+    EXPECT_EQ(tables, 18);
     // Every index of the schema; more are added on every opening for the hot queries.
     const QStringList schemaIndexes =
         QStringLiteral(
