@@ -140,12 +140,16 @@ void ListTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         break;
     }
     case CellStyle::Avatar: {
+        // The cell's colour, when it has one, tints the circle and its letter.
+        const QColor ink = index.data(ListTableModel::ColorRole).value<QColor>();
+        QColor tint = ink;
+        tint.setAlpha(36);
         const QRect circle(inner.left(), cell.center().y() - 16, 32, 32);
         p->setPen(Qt::NoPen);
-        p->setBrush(AppTheme::primarySoft());
+        p->setBrush(ink.isValid() ? tint : AppTheme::primarySoft());
         p->drawEllipse(circle);
         drawText(p, circle, AvatarBadge::initialOf(text), withWeight(base, QFont::Bold, 13),
-                 AppTheme::primary(), Qt::AlignHCenter);
+                 ink.isValid() ? ink : AppTheme::primary(), Qt::AlignHCenter);
         drawText(p, inner.adjusted(44, 0, 0, 0), text, withWeight(base, QFont::DemiBold), AppTheme::text(),
                  Qt::AlignLeft);
         break;

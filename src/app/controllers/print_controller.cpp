@@ -4,12 +4,16 @@
 #include "core/debug_log.h"
 #include "database/bill_listing_index.h"
 #include "database/database_helper.h"
+#include "database/sql_text.h"
 #include "models/model_parsing.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+using sql_text::placeholders;
+using sql_text::Where;
 
 // One of the two kinds of bill the list unites.
 struct Arm
@@ -33,52 +37,16 @@ QString L(const char *text)
     return QString::fromLatin1(text);
 }
 
-// A LIKE pattern that finds the text anywhere, its "%", "_" and "\" taken as themselves (with ESCAPE '\').
-QString containing(const QString &text)
-{
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 QString dayText(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
-
-struct Where
-{
-    QStringList conditions;
-    std::vector<Value> params;
-
-    void add(const QString &condition, std::vector<Value> values = {})
-    {
-        conditions << condition;
-        params.insert(params.end(), values.begin(), values.end());
-    }
-    QString text() const
-    {
-        return conditions.isEmpty() ? QString()
-                                    : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    }
-};
 
 QString monthText(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM"));
 }
 
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
 
 // A piece of an invoice number is looked up in the trigram index; under three characters it cannot be,
 // and the numbers are scanned.
@@ -93,7 +61,7 @@ QString invoiceCondition(const Arm &arm, const QString &text, bool page = false)
 Value invoiceArgument(const QString &text)
 {
     const QString phrase = bill_listing::invoicePhrase(text);
-    return phrase.isEmpty() ? containing(text) : phrase;
+    return phrase.isEmpty() ? sql_text::containsPattern(text) : phrase;
 }
 
 struct MonthCount
@@ -255,7 +223,7 @@ void PrintController::loadTransactions()
             if (!m_searchGeneral.isEmpty()) {
                 // Driven from the invoice index and the parties and products whose names match, not from
                 // every bill's lines.
-                const QString pattern = containing(m_searchGeneral);
+                const QString pattern = sql_text::containsPattern(m_searchGeneral);
                 // A page checks the matches along the date order ("+" keeps the planner from fetching every
                 // match by id and sorting them); the count reads them through the indexes.
                 const QString plus = page ? QStringLiteral("+") : QString();

@@ -5,6 +5,7 @@
 #include "models/customer_model.h"
 #include "models/party_row.h"
 #include "models/party_summary.h"
+#include "models/payment_ledger_row.h"
 #include "models/payment_model.h"
 #include "models/print_bill_model.h"
 #include "models/product_history_row.h"
@@ -19,6 +20,7 @@
 #include "models/vendor_model.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -159,6 +161,26 @@ public:
     Rows getBuyerProductsBought(std::int64_t customerId);
 
     double _getCurrentStock(std::int64_t productId, Executor &executor);
+
+    // The payments ledger: every payment with its party and bill, newest payment date first (then newest
+    // id). `methods` empty takes every method; the search, in any ASCII letter case, is looked for in the
+    // party name ("Direct" for a payment against no sale or purchase), the invoice reference, the
+    // reference number and the method. A window is read from the newest end, or from the oldest end when
+    // `fromOldest` (then `offset` counts from there), in list order either way.
+    struct PaymentLedgerFilter
+    {
+        QStringList methods;
+        QString search;
+    };
+    std::int64_t countPaymentLedger(const PaymentLedgerFilter &filter);
+    std::vector<PaymentLedgerRow> getPaymentLedgerWindow(const PaymentLedgerFilter &filter, std::int64_t offset,
+                                                         std::int64_t limit, bool fromOldest = false);
+    // Money in and out of the payments dated with the given day ("yyyy-MM-dd") and month ("yyyy-MM").
+    struct PaymentFlows
+    {
+        double dayIn = 0, monthIn = 0, dayOut = 0, monthOut = 0;
+    };
+    PaymentFlows getPaymentFlows(const QString &day, const QString &month);
 
     // Dashboard. Read-only; bounds are date-time texts compared as text, missing sums read as 0.
     double getDashboardSales(const QString &start, const QString &end);

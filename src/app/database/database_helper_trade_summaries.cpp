@@ -1,25 +1,12 @@
 #include "database/database_helper.h"
 
+#include "database/sql_text.h"
 #include "models/model_parsing.h"
 
 #include <array>
 
 namespace {
 
-// "%text%" for LIKE ? ESCAPE '\': the text's own "%", "_" and "\" match themselves.
-QString containsPattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped += QLatin1Char('%');
-    for (const QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    escaped += QLatin1Char('%');
-    return escaped;
-}
 
 // The optional filters of a listing. Dates are compared as the store's date-time texts; the upper bound
 // takes in every date-time that starts with it: "2026-01-05" and "2026-01-05T23:59:59" both end after
@@ -62,7 +49,7 @@ struct Filters
     {
         if (search.isEmpty())
             return;
-        const QString pattern = containsPattern(search);
+        const QString pattern = sql_text::containsPattern(search);
         args.emplace_back(pattern);
         args.emplace_back(pattern);
     }

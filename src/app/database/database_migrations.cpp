@@ -316,7 +316,7 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     if (tableExists(db, QStringLiteral("purchases")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_party_totals ON purchases "
                                   "(vendor_id, id, total_amount, paid_amount, balance_amount)"));
-    // The bill lists page newest first by date, then invoice number; these give that order and cover the
+    // The lists page newest first by date, then invoice number; these give that order and cover the
     // status, amount and party filters, so a page reads a few index entries instead of sorting every bill.
     // An amount range is counted from the bills in that range alone, and the bills holding a product are
     // found from its lines without reading them.
@@ -333,6 +333,9 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
          "purchase_date, invoice_number, payment_status, total_amount, vendor_id"},
         {"purchases", "idx_purchases_amount", "total_amount, purchase_date, payment_status"},
         {"purchase_items", "idx_purchase_items_product_bill", "product_id, purchase_id"},
+        // The payments ledger pages newest payment date first and sums the day's and the month's money.
+        {"payments", "idx_payments_date", "payment_date"},
+        {"payments", "idx_payments_method_date", "payment_method, payment_date"},
     };
     for (const auto &l : listing) {
         if (tableExists(db, QString::fromLatin1(l.table)))

@@ -5,10 +5,12 @@
 #include "core/routes.h"
 #include "views/buyers/buyers_screen.h"
 #include "views/dashboard/dashboard_screen.h"
+#include "views/payments/payments_screen.h"
 #include "views/print/print_page.h"
 #include "views/products/products_screen.h"
 #include "views/sellers/sellers_screen.h"
 #include "views/shared/not_found_screen.h"
+#include "views/stock/stock_screen.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -84,6 +86,16 @@ QWidget *sellers(const RouteTarget &, const Navigate &onNavigate)
     return new SellersScreen(onNavigate);
 }
 
+QWidget *stock(const RouteTarget &, const Navigate &)
+{
+    return new StockScreen();
+}
+
+QWidget *payments(const RouteTarget &, const Navigate &)
+{
+    return new PaymentsScreen();
+}
+
 Factory factoryFor(Screen screen)
 {
     switch (screen) {
@@ -104,13 +116,13 @@ Factory factoryFor(Screen screen)
     case Screen::newPurchase:
         return &dashboard;
     case Screen::stock:
-        return &dashboard;
+        return &stock;
     case Screen::sales:
         return &dashboard;
     case Screen::newSale:
         return &dashboard;
     case Screen::payments:
-        return &dashboard;
+        return &payments;
     case Screen::reports:
         return &dashboard;
     case Screen::settings:
