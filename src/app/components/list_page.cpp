@@ -1,5 +1,7 @@
 #include "components/list_page.h"
 
+#include <algorithm>
+
 #include "components/app_header.h"
 #include "components/app_theme.h"
 #include "components/busy_spinner.h"
@@ -123,7 +125,8 @@ void ListPage::layOutTiles()
 {
     const int area = width() - 56;
     // Four tiles stay side by side while each keeps room for its figure, leaving the table its height.
-    const int columns = area >= 700 ? 4 : area > 400 ? 2 : 1;
+    const int tiles = static_cast<int>(m_tileWidgets.size());
+    const int columns = std::min(area >= 700 ? 4 : area > 400 ? 2 : 1, std::max(tiles, 1));
     if (columns == m_tileColumns || m_tileWidgets.empty())
         return;
     m_tileColumns = columns;

@@ -39,13 +39,13 @@ QString currency(double value)
 std::vector<TableColumn> ledgerColumns()
 {
     return {
-        {QStringLiteral("Payment Date"), CellStyle::Plain, 120},
-        {QStringLiteral("Party / Account"), CellStyle::Avatar, 220, true},
-        {QStringLiteral("Invoice Reference"), CellStyle::Strong, 170},
-        {QStringLiteral("Amount Settled"), CellStyle::Strong, 150, false, Qt::AlignRight},
-        {QStringLiteral("Channel Method"), CellStyle::Tag, 140},
-        {QStringLiteral("Transaction Ref"), CellStyle::Muted, 140},
-        {QStringLiteral("Status"), CellStyle::Pill, 100},
+        {QStringLiteral("Payment Date"), CellStyle::Plain, 110},
+        {QStringLiteral("Party / Account"), CellStyle::Avatar, 200, true},
+        {QStringLiteral("Invoice Reference"), CellStyle::Strong, 175},
+        {QStringLiteral("Amount Settled"), CellStyle::Strong, 135, false, Qt::AlignRight},
+        {QStringLiteral("Channel Method"), CellStyle::Tag, 125},
+        {QStringLiteral("Transaction Ref"), CellStyle::Muted, 120},
+        {QStringLiteral("Status"), CellStyle::Pill, 96},
     };
 }
 
@@ -143,10 +143,11 @@ PaymentsScreen::PaymentsScreen(QWidget *parent)
         QStringLiteral("Search payments by party, invoice #, or reference ID..."),
         [this](const QString &text) { m_ledger->setSearch(text); }, this, 200);
     toolbar()->addWidget(m_search, 1);
+    m_search->setMaximumWidth(QWIDGETSIZE_MAX);
     m_channel->setObjectName(QStringLiteral("channelFilter"));
     m_channel->addItems(PaymentsLedger::channels());
     m_channel->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    m_channel->setMinimumWidth(160);
+    m_channel->setFixedWidth(190);
     connect(m_channel, &QComboBox::currentTextChanged, m_ledger, &PaymentsLedger::setChannel);
     toolbar()->addWidget(m_channel);
     auto *refresh = new QToolButton(this);

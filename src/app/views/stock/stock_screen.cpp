@@ -103,8 +103,8 @@ void StockScreen::redraw()
         return;
     }
     m_tiles[0]->setValue(QString::number(c.stockRows().size()));
-    m_tiles[1]->setValue(formatFixed(c.totalQuantity(), 1));
-    m_tiles[2]->setValue(rupees(c.stockValue()));
+    m_tiles[1]->setValue(formatIndianGrouped(c.totalQuantity(), 1));
+    m_tiles[2]->setValue(QStringLiteral("\u20B9") + formatIndianGrouped(c.stockValue(), 2));
     if (!c.error().isEmpty() && c.stockRows().empty()) {
         showBody(Body::Error, c.error());
         return;
