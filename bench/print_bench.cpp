@@ -85,8 +85,9 @@ void pdf(benchmark::State &state)
 
 void printSummary(const bench::Recorder &r)
 {
-    std::printf("\nPrint list figures (medians; SQLite %s): count + page, five-year against one-month store\n",
-                sqlite3_libversion());
+    std::printf(
+        "\nPrint list figures (medians; SQLite %s): count + page, five-year against one-month store\n",
+        sqlite3_libversion());
     for (const Filter &f : filters()) {
         const double y5 = r.median("list/" + f.name + "/5y").real;
         const double m1 = r.median("list/" + f.name + "/1m").real;
@@ -119,13 +120,16 @@ int main(int argc, char **argv)
     AppTheme::loadFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/../data/bundle"));
     for (const History history : {History::OneMonth, History::FiveYears}) {
         for (std::size_t i = 0; i < filters().size(); ++i)
-            benchmark::RegisterBenchmark(("list/" + filters()[i].name + "/" + bench::label(history)).c_str(), listing,
-                                         history, i)
+            benchmark::RegisterBenchmark(("list/" + filters()[i].name + "/" + bench::label(history)).c_str(),
+                                         listing, history, i)
                 ->MinTime(0.2)
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("pdf/60-lines", pdf)->MinTime(0.5)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("pdf/60-lines", pdf)
+        ->MinTime(0.5)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     bench::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     printSummary(recorder);

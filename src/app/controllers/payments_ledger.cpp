@@ -79,7 +79,8 @@ void PaymentsLedger::setSearch(const QString &text)
 void PaymentsLedger::recount()
 {
     try {
-        m_count = static_cast<int>(DatabaseHelper::instance().countPaymentLedger(filterOf(m_channel, m_search)));
+        m_count =
+            static_cast<int>(DatabaseHelper::instance().countPaymentLedger(filterOf(m_channel, m_search)));
         m_error.clear();
     } catch (const std::exception &e) {
         m_count = 0;

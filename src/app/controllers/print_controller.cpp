@@ -27,10 +27,10 @@ struct Arm
     const char *type;
     const char *invoiceSearch;
 };
-const Arm kSales{"sales",      "sale_date", "customers", "customer_id", "sale_items",
-                 "sale_id",    "Sale",      bill_listing::kSalesInvoiceSearch};
-const Arm kPurchases{"purchases",   "purchase_date", "vendors", "vendor_id", "purchase_items",
-                     "purchase_id", "Purchase",      bill_listing::kPurchasesInvoiceSearch};
+const Arm kSales{"sales",      "sale_date", "customers", "customer_id",
+                 "sale_items", "sale_id",   "Sale",      bill_listing::kSalesInvoiceSearch};
+const Arm kPurchases{"purchases",      "purchase_date", "vendors",  "vendor_id",
+                     "purchase_items", "purchase_id",   "Purchase", bill_listing::kPurchasesInvoiceSearch};
 
 QString L(const char *text)
 {
@@ -46,7 +46,6 @@ QString monthText(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM"));
 }
-
 
 // A piece of an invoice number is looked up in the trigram index; under three characters it cannot be,
 // and the numbers are scanned.
@@ -109,15 +108,16 @@ std::vector<MonthCount> wholeMonths(DatabaseHelper &db, const std::vector<const 
     if (end)
         w.add(QStringLiteral("month < ?"), {monthText(*end)});
     std::vector<MonthCount> months;
-    for (const Row &row : db.rawQuery(QStringLiteral("SELECT month, SUM(bills) AS bills FROM %1")
-                                              .arg(L(bill_listing::kMonthCounts)) +
-                                          w.text() + QStringLiteral(" GROUP BY month"),
-                                      w.params))
+    for (const Row &row : db.rawQuery(
+             QStringLiteral("SELECT month, SUM(bills) AS bills FROM %1").arg(L(bill_listing::kMonthCounts)) +
+                 w.text() + QStringLiteral(" GROUP BY month"),
+             w.params))
         months.push_back({asString(row.value(u"month")), asInt(row.value(u"bills"))});
     return months;
 }
 
-std::vector<std::pair<QDate, QDate>> partMonths(const std::optional<QDate> &from, const std::optional<QDate> &before)
+std::vector<std::pair<QDate, QDate>> partMonths(const std::optional<QDate> &from,
+                                                const std::optional<QDate> &before)
 {
     const std::optional<QDate> start = firstWholeMonth(from);
     const std::optional<QDate> end = endOfWholeMonths(before);
@@ -193,7 +193,8 @@ void PrintController::loadTransactions()
         // turning it into a sort of every bill in the range.
         const auto whereFor = [&](const Arm &arm, const std::optional<QDate> &lower,
                                   const std::optional<QDate> &upper, bool page = false) {
-            const QString amount = page ? QStringLiteral("+a.total_amount") : QStringLiteral("a.total_amount");
+            const QString amount =
+                page ? QStringLiteral("+a.total_amount") : QStringLiteral("a.total_amount");
             Where w;
             const QString date = L("a.") + L(arm.dateColumn);
             if (lower)
@@ -303,8 +304,9 @@ void PrintController::loadTransactions()
                 Where w = whereFor(*arm, from, before, true);
                 if (olderThan)
                     w.add(L("a.") + L(arm->dateColumn) + QStringLiteral(" < ?"), {*olderThan});
-                selects << QStringLiteral("SELECT a.id AS id, '%1' AS type, a.invoice_number AS invoice_number, "
-                                          "a.%2 AS t_date FROM %3 a")
+                selects << QStringLiteral(
+                               "SELECT a.id AS id, '%1' AS type, a.invoice_number AS invoice_number, "
+                               "a.%2 AS t_date FROM %3 a")
                                    .arg(L(arm->type), L(arm->dateColumn), L(arm->table)) +
                                w.text();
                 params.insert(params.end(), w.params.begin(), w.params.end());

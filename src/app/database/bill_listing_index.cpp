@@ -66,12 +66,12 @@ std::array<Trigger, 4> triggersOf(const Kind &k)
     const QString table = L(k.table);
     const QString prefix = QStringLiteral("bill_listing_%1_").arg(table);
     return {{
-        {prefix + QStringLiteral("insert"),
-         QStringLiteral("AFTER INSERT ON %1 BEGIN ").arg(table) + addOne(k, "new", "1") + searchInsert(k) +
-             QStringLiteral(" END")},
-        {prefix + QStringLiteral("delete"),
-         QStringLiteral("AFTER DELETE ON %1 BEGIN ").arg(table) + addOne(k, "old", "-1") + searchDelete(k) +
-             QStringLiteral(" END")},
+        {prefix + QStringLiteral("insert"), QStringLiteral("AFTER INSERT ON %1 BEGIN ").arg(table) +
+                                                addOne(k, "new", "1") + searchInsert(k) +
+                                                QStringLiteral(" END")},
+        {prefix + QStringLiteral("delete"), QStringLiteral("AFTER DELETE ON %1 BEGIN ").arg(table) +
+                                                addOne(k, "old", "-1") + searchDelete(k) +
+                                                QStringLiteral(" END")},
         {prefix + QStringLiteral("move"),
          QStringLiteral("AFTER UPDATE OF %1, payment_status ON %2 BEGIN ").arg(L(k.dateColumn), table) +
              addOne(k, "old", "-1") + addOne(k, "new", "1") + QStringLiteral(" END")},
@@ -140,9 +140,11 @@ void ensure(Executor &db)
     for (const Kind &k : kKinds) {
         if (stale)
             break;
-        stale = number(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(L(k.table))) !=
-                number(db, QStringLiteral("SELECT COALESCE(SUM(bills), 0) FROM bill_month_counts WHERE kind = '%1'")
-                               .arg(L(k.kind)));
+        stale =
+            number(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(L(k.table))) !=
+            number(db,
+                   QStringLiteral("SELECT COALESCE(SUM(bills), 0) FROM bill_month_counts WHERE kind = '%1'")
+                       .arg(L(k.kind)));
     }
     if (stale)
         rebuild(db);

@@ -173,8 +173,9 @@ public:
         QString search;
     };
     std::int64_t countPaymentLedger(const PaymentLedgerFilter &filter);
-    std::vector<PaymentLedgerRow> getPaymentLedgerWindow(const PaymentLedgerFilter &filter, std::int64_t offset,
-                                                         std::int64_t limit, bool fromOldest = false);
+    std::vector<PaymentLedgerRow> getPaymentLedgerWindow(const PaymentLedgerFilter &filter,
+                                                         std::int64_t offset, std::int64_t limit,
+                                                         bool fromOldest = false);
     // Money in and out of the payments dated with the given day ("yyyy-MM-dd") and month ("yyyy-MM").
     struct PaymentFlows
     {

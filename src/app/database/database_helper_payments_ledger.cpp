@@ -41,7 +41,8 @@ Where ledgerWhere(const DatabaseHelper::PaymentLedgerFilter &filter)
     const QString phrase = bill_listing::invoicePhrase(filter.search);
     const auto invoiceMatch = [&](const char *table, const char *searchTable) {
         return phrase.isEmpty()
-                   ? QStringLiteral("SELECT id FROM %1 WHERE invoice_number LIKE ? ESCAPE '\\'").arg(QLatin1String(table))
+                   ? QStringLiteral("SELECT id FROM %1 WHERE invoice_number LIKE ? ESCAPE '\\'")
+                         .arg(QLatin1String(table))
                    : QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(QLatin1String(searchTable));
     };
     const Value invoiceArg = phrase.isEmpty() ? Value(like) : Value(phrase);
@@ -49,7 +50,8 @@ Where ledgerWhere(const DatabaseHelper::PaymentLedgerFilter &filter)
               "(p.reference_number LIKE ? ESCAPE '\\' OR p.payment_method LIKE ? ESCAPE '\\' "
               "OR (p.reference_type = 'Sale' AND p.reference_id IN (%1 UNION SELECT id FROM sales WHERE "
               "customer_id IN (SELECT id FROM customers WHERE name LIKE ? ESCAPE '\\'))) "
-              "OR (p.reference_type = 'Purchase' AND p.reference_id IN (%2 UNION SELECT id FROM purchases WHERE "
+              "OR (p.reference_type = 'Purchase' AND p.reference_id IN (%2 UNION SELECT id FROM purchases "
+              "WHERE "
               "vendor_id IN (SELECT id FROM vendors WHERE name LIKE ? ESCAPE '\\'))) "
               "OR (p.reference_type NOT IN ('Sale', 'Purchase') AND ('Direct' LIKE ? ESCAPE '\\' "
               "OR p.reference_type || '-' || p.reference_id LIKE ? ESCAPE '\\')))")
@@ -90,7 +92,8 @@ std::vector<PaymentLedgerRow> DatabaseHelper::getPaymentLedgerWindow(const Payme
     w.params.emplace_back(offset);
     const QString order = fromOldest ? QStringLiteral(" ORDER BY p.payment_date, p.id")
                                      : QStringLiteral(" ORDER BY p.payment_date DESC, p.id DESC");
-    Statement stmt = database().prepare(kLedgerSelect + w.text() + order + QStringLiteral(" LIMIT ? OFFSET ?"));
+    Statement stmt =
+        database().prepare(kLedgerSelect + w.text() + order + QStringLiteral(" LIMIT ? OFFSET ?"));
     stmt.bindAll(w.params);
     std::vector<PaymentLedgerRow> rows;
     rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
@@ -118,7 +121,8 @@ DatabaseHelper::PaymentFlows DatabaseHelper::getPaymentFlows(const QString &day,
         "SELECT "
         "COALESCE(SUM(CASE WHEN inflow AND payment_date >= ?1 AND payment_date < ?2 THEN amount END), 0), "
         "COALESCE(SUM(CASE WHEN inflow THEN amount END), 0), "
-        "COALESCE(SUM(CASE WHEN NOT inflow AND payment_date >= ?1 AND payment_date < ?2 THEN amount END), 0), "
+        "COALESCE(SUM(CASE WHEN NOT inflow AND payment_date >= ?1 AND payment_date < ?2 THEN amount END), "
+        "0), "
         "COALESCE(SUM(CASE WHEN NOT inflow THEN amount END), 0) "
         "FROM (SELECT payment_date, COALESCE(amount, 0) AS amount, "
         "(COALESCE(LOWER(payment_type), '') = 'receipt' OR COALESCE(reference_type, '') = 'Sale') AS inflow "

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // The optional filters of a listing. Dates are compared as the store's date-time texts; the upper bound
 // takes in every date-time that starts with it: "2026-01-05" and "2026-01-05T23:59:59" both end after
 // 23:59:59.999 of that day.

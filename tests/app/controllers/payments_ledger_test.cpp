@@ -19,11 +19,12 @@ protected:
         ravi = addVendor(QStringLiteral("Ravi Farms"));
         rice = addProduct(QStringLiteral("Basmati Rice"));
         const auto bought = purchaseLine(rice, 100, 10);
-        db().savePurchaseTransaction(purchase(ravi, QStringLiteral("PUR-0001"), QStringLiteral("2026-01-01"), {bought}),
-                                     {bought});
+        db().savePurchaseTransaction(
+            purchase(ravi, QStringLiteral("PUR-0001"), QStringLiteral("2026-01-01"), {bought}), {bought});
         purchaseId = static_cast<std::int64_t>(scalar(QStringLiteral("SELECT MAX(id) FROM purchases")));
         const auto sold = saleLine(rice, 1, 20);
-        db().saveSaleTransaction(sale(meena, QStringLiteral("INV-0042"), QStringLiteral("2026-01-02"), {sold}), {sold});
+        db().saveSaleTransaction(
+            sale(meena, QStringLiteral("INV-0042"), QStringLiteral("2026-01-02"), {sold}), {sold});
         saleId = static_cast<std::int64_t>(scalar(QStringLiteral("SELECT MAX(id) FROM sales")));
         db().rawQuery(QStringLiteral("DELETE FROM payments"));
     }
@@ -31,11 +32,12 @@ protected:
     void pay(const QString &referenceType, std::int64_t referenceId, const QString &type, double amount,
              const QString &method, const QString &date, const QString &reference = {})
     {
-        db().rawQuery(QStringLiteral("INSERT INTO payments (reference_type, reference_id, payment_type, amount, "
-                                     "payment_method, payment_date, reference_number, created_by, created_at) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-                      {referenceType, referenceId, type, amount, method, date,
-                       reference.isEmpty() ? Value() : Value(reference), date});
+        db().rawQuery(
+            QStringLiteral("INSERT INTO payments (reference_type, reference_id, payment_type, amount, "
+                           "payment_method, payment_date, reference_number, created_by, created_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+            {referenceType, referenceId, type, amount, method, date,
+             reference.isEmpty() ? Value() : Value(reference), date});
     }
 
     std::int64_t meena = 0, ravi = 0, rice = 0, saleId = 0, purchaseId = 0;
@@ -72,12 +74,14 @@ TEST_F(PaymentsLedgerTest, MoneyInAndOutOfTheDayAndTheMonth)
 TEST_F(PaymentsLedgerTest, WindowsJoinIntoThePlainListForEveryFilter)
 {
     // More rows than two windows, many on the same day, with every kind of reference and method.
-    const QStringList methods = {QStringLiteral("Cash"), QStringLiteral("UPI"), QStringLiteral("UPI / Online"),
-                                 QStringLiteral("upi / online"), QStringLiteral("Credit Card"),
-                                 QStringLiteral("Bank Transfer"), QStringLiteral("Cheque")};
+    const QStringList methods = {QStringLiteral("Cash"),         QStringLiteral("UPI"),
+                                 QStringLiteral("UPI / Online"), QStringLiteral("upi / online"),
+                                 QStringLiteral("Credit Card"),  QStringLiteral("Bank Transfer"),
+                                 QStringLiteral("Cheque")};
     db().rawQuery(QStringLiteral("BEGIN"));
     for (int i = 0; i < 450; ++i) {
-        const QString date = QStringLiteral("2026-01-%1T10:00:00.000").arg(1 + i % 9, 2, 10, QLatin1Char('0'));
+        const QString date =
+            QStringLiteral("2026-01-%1T10:00:00.000").arg(1 + i % 9, 2, 10, QLatin1Char('0'));
         const QString method = methods[i % methods.size()];
         const QString ref = i % 4 == 0 ? QStringLiteral("TXN%1_%").arg(i) : QString();
         switch (i % 5) {
@@ -101,7 +105,8 @@ TEST_F(PaymentsLedgerTest, WindowsJoinIntoThePlainListForEveryFilter)
     std::vector<PaymentLedgerRow> plain;
     for (const Row &r : db().rawQuery(QStringLiteral(
              "SELECT p.id, p.reference_type, p.payment_method, p.reference_number, "
-             "CASE p.reference_type WHEN 'Sale' THEN c.name WHEN 'Purchase' THEN v.name ELSE 'Direct' END AS party, "
+             "CASE p.reference_type WHEN 'Sale' THEN c.name WHEN 'Purchase' THEN v.name ELSE 'Direct' END AS "
+             "party, "
              "CASE p.reference_type WHEN 'Sale' THEN s.invoice_number WHEN 'Purchase' THEN pu.invoice_number "
              "ELSE p.reference_type || '-' || p.reference_id END AS invoice FROM payments p "
              "LEFT JOIN sales s ON p.reference_type = 'Sale' AND s.id = p.reference_id "
@@ -126,9 +131,18 @@ TEST_F(PaymentsLedgerTest, WindowsJoinIntoThePlainListForEveryFilter)
         const char *channel;
         const char *search;
     } cases[] = {
-        {"All Channels", ""},     {"UPI / Online", ""},      {"Credit Card", ""},  {"Cheque", ""},
-        {"All Channels", "meena"}, {"All Channels", "INV-0"}, {"All Channels", "ur-"}, {"All Channels", "direct"},
-        {"All Channels", "_%"},   {"All Channels", "xp"},    {"Cash", "txn1"},     {"All Channels", "  RAVI  "},
+        {"All Channels", ""},
+        {"UPI / Online", ""},
+        {"Credit Card", ""},
+        {"Cheque", ""},
+        {"All Channels", "meena"},
+        {"All Channels", "INV-0"},
+        {"All Channels", "ur-"},
+        {"All Channels", "direct"},
+        {"All Channels", "_%"},
+        {"All Channels", "xp"},
+        {"Cash", "txn1"},
+        {"All Channels", "  RAVI  "},
         {"All Channels", "nothing like it"},
     };
     for (const auto &cs : cases) {
@@ -137,12 +151,13 @@ TEST_F(PaymentsLedgerTest, WindowsJoinIntoThePlainListForEveryFilter)
         SCOPED_TRACE(std::string(cs.channel) + " / " + cs.search);
         std::vector<std::int64_t> expected;
         for (const PaymentLedgerRow &r : plain) {
-            const bool channelOk = channel == QLatin1String("All Channels") || r.paymentMethod == channel ||
-                                   (channel == QLatin1String("UPI / Online") && r.paymentMethod == QLatin1String("UPI"));
-            const bool searchOk = search.isEmpty() || r.partyName.value_or(QString()).toLower().contains(search) ||
-                                  r.invoiceRef.value_or(QString()).toLower().contains(search) ||
-                                  r.referenceNumber.toLower().contains(search) ||
-                                  r.paymentMethod.toLower().contains(search);
+            const bool channelOk =
+                channel == QLatin1String("All Channels") || r.paymentMethod == channel ||
+                (channel == QLatin1String("UPI / Online") && r.paymentMethod == QLatin1String("UPI"));
+            const bool searchOk =
+                search.isEmpty() || r.partyName.value_or(QString()).toLower().contains(search) ||
+                r.invoiceRef.value_or(QString()).toLower().contains(search) ||
+                r.referenceNumber.toLower().contains(search) || r.paymentMethod.toLower().contains(search);
             if (channelOk && searchOk)
                 expected.push_back(r.id);
         }

@@ -211,16 +211,16 @@ TEST_F(PrintControllerTest, InvoiceSearchTakesEveryCharacterLiterally)
 {
     const auto line = saleLine(rice, 1, 10);
     for (const char *invoice : {R"(A"B%_C-1)", "AXBYYC-1"})
-        db().saveSaleTransaction(sale(meena, QString::fromUtf8(invoice), QStringLiteral("2026-01-09"), {line}),
-                                 {line});
+        db().saveSaleTransaction(
+            sale(meena, QString::fromUtf8(invoice), QStringLiteral("2026-01-09"), {line}), {line});
     PrintController c;
     const struct
     {
         const char *text;
         std::int64_t count;
     } cases[] = {
-        {R"("B%)", 1}, {"%_", 1},  {"_", 1},       {"%", 1},   {R"(")", 1},
-        {"c-1", 2},    {"NV", 14}, {"inv-2", 1},   {"V-1", 10}, {"PUR-07", 0},
+        {R"("B%)", 1}, {"%_", 1},  {"_", 1},     {"%", 1},    {R"(")", 1},
+        {"c-1", 2},    {"NV", 14}, {"inv-2", 1}, {"V-1", 10}, {"PUR-07", 0},
     };
     for (const auto &cs : cases) {
         SCOPED_TRACE(cs.text);
@@ -249,7 +249,8 @@ TEST_F(PrintControllerTest, MonthCountsFollowEveryChangeAndAreMadeAgainWhenLost)
     };
     agree();
     const auto line = saleLine(rice, 1, 10);
-    db().saveSaleTransaction(sale(meena, QStringLiteral("INV-X"), QStringLiteral("2026-02-01"), {line}), {line});
+    db().saveSaleTransaction(sale(meena, QStringLiteral("INV-X"), QStringLiteral("2026-02-01"), {line}),
+                             {line});
     const std::int64_t id = static_cast<std::int64_t>(scalar(QStringLiteral("SELECT MAX(id) FROM sales")));
     agree();
     db().rawQuery(QStringLiteral("UPDATE sales SET sale_date = '2025-11-30' WHERE id = ?"), {id});
@@ -264,7 +265,8 @@ TEST_F(PrintControllerTest, MonthCountsFollowEveryChangeAndAreMadeAgainWhenLost)
     EXPECT_EQ(c.totalCount(), 0);
     db().rawQuery(QStringLiteral("DELETE FROM fifo_batch_consumption WHERE sale_id = ?"), {id});
     db().rawQuery(QStringLiteral("DELETE FROM sale_items WHERE sale_id = ?"), {id});
-    db().rawQuery(QStringLiteral("DELETE FROM payments WHERE reference_type = 'Sale' AND reference_id = ?"), {id});
+    db().rawQuery(QStringLiteral("DELETE FROM payments WHERE reference_type = 'Sale' AND reference_id = ?"),
+                  {id});
     db().rawQuery(QStringLiteral("DELETE FROM sales WHERE id = ?"), {id});
     agree();
 
@@ -275,8 +277,8 @@ TEST_F(PrintControllerTest, MonthCountsFollowEveryChangeAndAreMadeAgainWhenLost)
     DatabaseHelper::instance().close();
     agree();
     const auto bought = purchaseLine(dal, 5, 10);
-    db().savePurchaseTransaction(purchase(vendor, QStringLiteral("PUR-NEW"), QStringLiteral("2026-03-01"), {bought}),
-                                 {bought});
+    db().savePurchaseTransaction(
+        purchase(vendor, QStringLiteral("PUR-NEW"), QStringLiteral("2026-03-01"), {bought}), {bought});
     agree();
     c.setSearchInvoice(QStringLiteral("PUR-NEW"));
     EXPECT_EQ(c.totalCount(), 1);

@@ -121,8 +121,8 @@ TEST_F(DatabaseOpenTest, FirstStartCreatesTheFullSchemaWithSeedRows)
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")), 1);
     // The ledger's tables, besides the lists' month counts and invoice search made from them.
     int tables = 0;
-    for (const Row &t : db.rawQuery(
-             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+    for (const Row &t : db.rawQuery(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
         tables += bill_listing::isDerivedTable(std::get<QString>(t.value(u"name"))) ? 0 : 1;
     EXPECT_EQ(tables, 18);
     // Every index of the schema; more are added on every opening for the hot queries.

@@ -118,10 +118,11 @@ PaymentsScreen::PaymentsScreen(QWidget *parent)
     , m_channel(new QComboBox(this))
 {
     setObjectName(QStringLiteral("PaymentsScreen"));
-    setPageHeader(new PageHeader(QStringLiteral("Payment Transactions"),
-                                 QStringLiteral("Audit disbursements, collections, receipts, and multi-channel "
-                                                "settlements"),
-                                 {}, this));
+    setPageHeader(
+        new PageHeader(QStringLiteral("Payment Transactions"),
+                       QStringLiteral("Audit disbursements, collections, receipts, and multi-channel "
+                                      "settlements"),
+                       {}, this));
     const auto tile = [this](const QString &title, const QString &icon, QColor color, QColor tint) {
         StatCard::Options options;
         options.icon = icon;
@@ -163,7 +164,8 @@ PaymentsScreen::PaymentsScreen(QWidget *parent)
     setTable(m_table);
     setEmptyState(new EmptyStateCard(
         QStringLiteral("receipt_long"), QStringLiteral("No payment records found"),
-        QStringLiteral("Recorded customer receipts and supplier payments will automatically display here."), this));
+        QStringLiteral("Recorded customer receipts and supplier payments will automatically display here."),
+        this));
     connect(m_ledger, &ChangeNotifier::changed, this, &PaymentsScreen::redraw);
     showBody(Body::Loading);
 }

@@ -28,11 +28,12 @@ std::vector<Model::Column> columns()
     return {
         {{QStringLiteral("Product Item"), CellStyle::Strong, 230, true},
          [](const StockRow &r) { return text(r.productName); }},
-        {{QStringLiteral("Unit"), CellStyle::Muted, 80}, [](const StockRow &r) { return text(r.unit.toUpper()); }},
+        {{QStringLiteral("Unit"), CellStyle::Muted, 80},
+         [](const StockRow &r) { return text(r.unit.toUpper()); }},
         {{QStringLiteral("Available Quantity"), CellStyle::Plain, 160, false, Qt::AlignRight},
          [](const StockRow &r) {
-             return text(plainNumberText(StockController::shownQuantity(r.currentQuantity)) + QLatin1Char(' ') +
-                         r.unit.toUpper());
+             return text(plainNumberText(StockController::shownQuantity(r.currentQuantity)) +
+                         QLatin1Char(' ') + r.unit.toUpper());
          }},
         {{QStringLiteral("Selling Rate"), CellStyle::Plain, 130, false, Qt::AlignRight},
          [](const StockRow &r) { return text(rupees(r.sellingRate)); }},
@@ -81,8 +82,9 @@ StockScreen::StockScreen(QWidget *parent)
          AppTheme::primarySoft());
     setTiles(m_tiles);
     setTable(m_table);
-    setEmptyState(new EmptyStateCard(QStringLiteral("warehouse"), QStringLiteral("No stock records available"),
-                                     QStringLiteral("Products and their purchased batches appear here."), this));
+    setEmptyState(
+        new EmptyStateCard(QStringLiteral("warehouse"), QStringLiteral("No stock records available"),
+                           QStringLiteral("Products and their purchased batches appear here."), this));
     connect(m_controller, &ChangeNotifier::changed, this, &StockScreen::redraw);
     showBody(Body::Loading);
 }

@@ -46,25 +46,27 @@ TEST_F(LedgerScreensTest, StockLevelsValuesAndTiles)
 {
     const auto vendor = addVendor();
     const auto buyer = addCustomer();
-    const auto none = addProduct(QStringLiteral("Empty Shelf"));        // no batches
-    const auto atMin = addProduct(QStringLiteral("Toor Dal"));          // minimum 1, holds 1
+    const auto none = addProduct(QStringLiteral("Empty Shelf"));          // no batches
+    const auto atMin = addProduct(QStringLiteral("Toor Dal"));            // minimum 1, holds 1
     const auto above = addProduct(QStringLiteral("Basmati Rice"), "bag"); // holds 2
-    const auto crumbs = addProduct(QStringLiteral("Sugar"));            // 0.3 bought, 0.1 + 0.2 sold
+    const auto crumbs = addProduct(QStringLiteral("Sugar"));              // 0.3 bought, 0.1 + 0.2 sold
     buy(vendor, atMin, 1, 50);
     buy(vendor, above, 2, 40.5);
     buy(vendor, crumbs, 0.3, 10);
     for (const double q : {0.1, 0.2}) {
         const auto line = saleLine(crumbs, q, 20);
-        db().saveSaleTransaction(sale(buyer, QStringLiteral("INV-%1").arg(q), QStringLiteral("2026-01-05"), {line}),
-                                 {line});
+        db().saveSaleTransaction(
+            sale(buyer, QStringLiteral("INV-%1").arg(q), QStringLiteral("2026-01-05"), {line}), {line});
     }
     auto screen = open<StockScreen>();
     ASSERT_EQ(screen->body(), ListPage::Body::Table);
     const ListTableModel &m = screen->model();
     ASSERT_EQ(m.rowCount(), 4);
-    EXPECT_EQ(rowTexts(m, 0), (QStringList{"Empty Shelf", "KG", "0.0 KG", "\u20B910.00", "\u20B90.00", "OUT OF STOCK"}));
+    EXPECT_EQ(rowTexts(m, 0),
+              (QStringList{"Empty Shelf", "KG", "0.0 KG", "\u20B910.00", "\u20B90.00", "OUT OF STOCK"}));
     EXPECT_EQ(m.cellAt(1, 5).text, QStringLiteral("LOW STOCK"));
-    EXPECT_EQ(rowTexts(m, 2), (QStringList{"Basmati Rice", "BAG", "2.0 BAG", "\u20B910.00", "\u20B981.00", "IN STOCK"}));
+    EXPECT_EQ(rowTexts(m, 2),
+              (QStringList{"Basmati Rice", "BAG", "2.0 BAG", "\u20B910.00", "\u20B981.00", "IN STOCK"}));
     // A remainder of a few units in the last place is none.
     EXPECT_EQ(m.cellAt(3, 2).text, QStringLiteral("0.0 KG"));
     EXPECT_EQ(m.cellAt(3, 5).text, QStringLiteral("OUT OF STOCK"));
@@ -89,17 +91,17 @@ TEST_F(LedgerScreensTest, PaymentsTableTilesChannelsAndSearch)
     const auto seller = addVendor(QStringLiteral("Ravi Farms"));
     const auto rice = addProduct(QStringLiteral("Basmati Rice"));
     const auto bought = purchaseLine(rice, 10, 10);
-    db().savePurchaseTransaction(purchase(seller, QStringLiteral("PUR-7"), QStringLiteral("2026-01-10"), {bought}, 60),
-                                 {bought});
+    db().savePurchaseTransaction(
+        purchase(seller, QStringLiteral("PUR-7"), QStringLiteral("2026-01-10"), {bought}, 60), {bought});
     const auto sold = saleLine(rice, 1, 1234567.5);
-    db().saveSaleTransaction(sale(buyer, QStringLiteral("INV-9"), QStringLiteral("2026-01-09"), {sold}, 1234567.5),
-                             {sold});
+    db().saveSaleTransaction(
+        sale(buyer, QStringLiteral("INV-9"), QStringLiteral("2026-01-09"), {sold}, 1234567.5), {sold});
     auto screen = open<PaymentsScreen>();
     ASSERT_EQ(screen->body(), ListPage::Body::Table);
     const ListTableModel &m = screen->model();
     ASSERT_EQ(m.rowCount(), 2);
-    EXPECT_EQ(rowTexts(m, 0), (QStringList{"10 Jan 2026", "Ravi Farms", "PUR-7", "-\u20B960.00", "Cash", "\u2014",
-                                           "SETTLED"}));
+    EXPECT_EQ(rowTexts(m, 0), (QStringList{"10 Jan 2026", "Ravi Farms", "PUR-7", "-\u20B960.00", "Cash",
+                                           "\u2014", "SETTLED"}));
     EXPECT_EQ(m.cellAt(1, 3).text, QStringLiteral("+\u20B912,34,567.50"));
     EXPECT_EQ(screen->tile(0)->value(), QStringLiteral("\u20B90.00"));
     EXPECT_EQ(screen->tile(1)->value(), QStringLiteral("\u20B912,34,567.50"));
