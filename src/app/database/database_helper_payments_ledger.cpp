@@ -27,11 +27,14 @@ const QString kLedgerSelect = QStringLiteral(
 // whose invoice numbers hold it (through their trigram index from three characters on), and the
 // payment's own reference number and method. Payments against no sale or purchase are matched on
 // "Direct" and on their reference made of the type and the id.
-Where ledgerWhere(const DatabaseHelper::PaymentLedgerFilter &filter)
+// A window walks the payments in date order: "+" keeps the planner from fetching every match through the
+// method or reference index and sorting them all; the count reads them through those indexes.
+Where ledgerWhere(const DatabaseHelper::PaymentLedgerFilter &filter, bool window = false)
 {
+    const QString plus = window ? QStringLiteral("+") : QString();
     Where w;
     if (!filter.methods.isEmpty()) {
-        w.add(QStringLiteral("p.payment_method IN (%1)").arg(sql_text::placeholders(filter.methods.size())));
+        w.add(QStringLiteral("%1p.payment_method IN (%2)").arg(plus, sql_text::placeholders(filter.methods.size())));
         for (const QString &m : filter.methods)
             w.params.emplace_back(m);
     }
@@ -48,7 +51,7 @@ Where ledgerWhere(const DatabaseHelper::PaymentLedgerFilter &filter)
     const Value invoiceArg = phrase.isEmpty() ? Value(like) : Value(phrase);
     w.add(QStringLiteral(
               "(p.reference_number LIKE ? ESCAPE '\\' OR p.payment_method LIKE ? ESCAPE '\\' "
-              "OR (p.reference_type = 'Sale' AND p.reference_id IN (%1 UNION SELECT id FROM sales WHERE "
+              "OR (%3p.reference_type = 'Sale' AND %3p.reference_id IN (%1 UNION SELECT id FROM sales WHERE "
               "customer_id IN (SELECT id FROM customers WHERE name LIKE ? ESCAPE '\\'))) "
               "OR (p.reference_type = 'Purchase' AND p.reference_id IN (%2 UNION SELECT id FROM purchases "
               "WHERE "
@@ -56,7 +59,7 @@ Where ledgerWhere(const DatabaseHelper::PaymentLedgerFilter &filter)
               "OR (p.reference_type NOT IN ('Sale', 'Purchase') AND ('Direct' LIKE ? ESCAPE '\\' "
               "OR p.reference_type || '-' || p.reference_id LIKE ? ESCAPE '\\')))")
               .arg(invoiceMatch("sales", bill_listing::kSalesInvoiceSearch),
-                   invoiceMatch("purchases", bill_listing::kPurchasesInvoiceSearch)),
+                   invoiceMatch("purchases", bill_listing::kPurchasesInvoiceSearch), plus),
           {like, like, invoiceArg, like, invoiceArg, like, like, like});
     return w;
 }
@@ -87,7 +90,7 @@ std::vector<PaymentLedgerRow> DatabaseHelper::getPaymentLedgerWindow(const Payme
                                                                      std::int64_t offset, std::int64_t limit,
                                                                      bool fromOldest)
 {
-    Where w = ledgerWhere(filter);
+    Where w = ledgerWhere(filter, true);
     w.params.emplace_back(limit);
     w.params.emplace_back(offset);
     const QString order = fromOldest ? QStringLiteral(" ORDER BY p.payment_date, p.id")

@@ -1,0 +1,158 @@
+// The payments and stock screens on the five-year store against the one-month store: opening the
+// payments ledger to its first rows, a search, the last rows of the whole ledger, and the stock list.
+// Figures are medians over repetitions, compared in the same run.
+
+#include "bench_report.h"
+#include "bench_stores.h"
+
+#include "controllers/payments_ledger.h"
+#include "controllers/stock_controller.h"
+#include "core/clock.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using bench::History;
+
+namespace {
+
+struct Case
+{
+    std::string name;
+    // Runs once per iteration; returns the rows the screen holds.
+    std::function<std::int64_t()> run;
+    double budget;
+};
+
+// The first screenful of the ledger.
+std::int64_t firstRows(PaymentsLedger &ledger)
+{
+    double sink = 0;
+    for (int i = 0; i < std::min(ledger.rowCount(), 16); ++i)
+        sink += ledger.row(i).amount;
+    benchmark::DoNotOptimize(sink);
+    return ledger.rowCount();
+}
+
+const std::vector<Case> &cases()
+{
+    static const std::vector<Case> list = {
+        {"payments-open",
+         [] {
+             PaymentsLedger ledger;
+             ledger.load();
+             return firstRows(ledger);
+         },
+         1.5},
+        // A keystroke on an open ledger: the search counts again and reads the first rows.
+        {"payments-search",
+         [] {
+             static PaymentsLedger *ledger = nullptr;
+             static bool spaced = false;
+             if (!ledger) {
+                 ledger = new PaymentsLedger;
+                 ledger->load();
+             }
+             spaced = !spaced;
+             ledger->setSearch(spaced ? QStringLiteral("walk ") : QStringLiteral("walk"));
+             return firstRows(*ledger);
+         },
+         3.0},
+        {"payments-channel",
+         [] {
+             static PaymentsLedger *ledger = nullptr;
+             static bool upi = false;
+             if (!ledger) {
+                 ledger = new PaymentsLedger;
+                 ledger->load();
+             }
+             upi = !upi;
+             ledger->setChannel(upi ? QStringLiteral("UPI / Online") : QStringLiteral("Cash"));
+             return firstRows(*ledger);
+         },
+         1.5},
+        {"payments-end",
+         [] {
+             PaymentsLedger ledger;
+             ledger.load();
+             double sink = 0;
+             for (int i = std::max(0, ledger.rowCount() - 16); i < ledger.rowCount(); ++i)
+                 sink += ledger.row(i).amount;
+             benchmark::DoNotOptimize(sink);
+             return std::int64_t{ledger.rowCount()};
+         },
+         1.5},
+        {"stock-open",
+         [] {
+             StockController stock;
+             stock.loadStocks();
+             return static_cast<std::int64_t>(stock.stockRows().size());
+         },
+         1.5},
+    };
+    return list;
+}
+
+void screen(benchmark::State &state, History history, std::size_t index)
+{
+    bench::StoreCopy copy(history);
+    setClockForTesting([] { return ClockReading{QDateTime(QDate(2025, 12, 31), QTime(17, 0))}; });
+    std::int64_t rows = 0;
+    for (auto _ : state)
+        rows = cases()[index].run();
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void printSummary(const bench::Recorder &r)
+{
+    std::printf("\nPayments and stock screens (medians; SQLite %s): five-year against one-month store\n",
+                sqlite3_libversion());
+    for (const Case &c : cases()) {
+        const double y5 = r.median("screen/" + c.name + "/5y").real;
+        const double m1 = r.median("screen/" + c.name + "/1m").real;
+        if (y5 < 0 || m1 <= 0) {
+            std::printf("  %-18s not run\n", c.name.c_str());
+            continue;
+        }
+        std::printf("  %-18s 5y %-10s 1m %-10s %6.2f  %s %.1f\n", c.name.c_str(), bench::duration(y5).c_str(),
+                    bench::duration(m1).c_str(), y5 / m1, y5 / m1 <= c.budget ? "within" : "OVER", c.budget);
+    }
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    bench::takeStoreArguments(argc, argv);
+    if (!bench::initialise(argc, argv))
+        return 1;
+    try {
+        bench::ensureStore(History::OneMonth);
+        bench::ensureStore(History::FiveYears);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "ledger_screens_bench: %s\n", e.what());
+        return 1;
+    }
+    for (const History history : {History::OneMonth, History::FiveYears}) {
+        for (std::size_t i = 0; i < cases().size(); ++i)
+            benchmark::RegisterBenchmark(("screen/" + cases()[i].name + "/" + bench::label(history)).c_str(),
+                                         screen, history, i)
+                ->MinTime(0.2)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+    }
+    bench::Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    printSummary(recorder);
+    benchmark::Shutdown();
+    return 0;
+}
