@@ -4,6 +4,7 @@
 #include "components/material_icon.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const QString &text,
@@ -41,4 +42,17 @@ EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const 
     body->setStyleSheet(
         QStringLiteral("font-size: 13px; color: %1; border: none;").arg(AppTheme::mutedText().name()));
     layout->addWidget(body);
+}
+
+QPushButton *EmptyStateCard::addAction(const QString &label, std::function<void()> onClick)
+{
+    auto *button = new QPushButton(label, this);
+    button->setObjectName(QStringLiteral("emptyAction"));
+    button->setProperty("primary", true);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->addSpacing(18);
+    box->addWidget(button, 0, Qt::AlignHCenter);
+    return button;
 }

@@ -34,6 +34,18 @@ void StatusPill::paintEvent(QPaintEvent *)
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
+QColor paymentStatusColour(const QString &status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("unpaid") || s == QLatin1String("pending"))
+        return AppTheme::errorStrong();
+    if (s == QLatin1String("partial"))
+        return AppTheme::warningText();
+    if (s == QLatin1String("paid"))
+        return AppTheme::success();
+    return AppTheme::mutedText();
+}
+
 QString AvatarBadge::initialOf(const QString &name)
 {
     const QString trimmed = name.trimmed();

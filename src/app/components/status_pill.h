@@ -5,6 +5,10 @@
 
 // A status word on a soft tint of its colour ("ACTIVE" in green), or, as an avatar, a circle with the
 // first letter of a name. Painted: no style sheet, so it looks the same in a table and on a page.
+// The colour of a bill's payment status, in any letter case: green "paid", amber "partial", red "pending"
+// and "unpaid", grey for anything else.
+QColor paymentStatusColour(const QString &status);
+
 class StatusPill final : public QWidget
 {
     Q_OBJECT

@@ -4,11 +4,7 @@
 #include "core/debug_log.h"
 #include "database/database_helper.h"
 
-#include <cstdlib>
-
 namespace {
-
-constexpr std::size_t kWindowsKept = 16;
 
 DatabaseHelper::PaymentLedgerFilter filterOf(const QString &channel, const QString &search)
 {
@@ -93,42 +89,14 @@ void PaymentsLedger::recount()
 
 const PaymentLedgerRow &PaymentsLedger::row(int index)
 {
-    if (index < 0 || index >= m_count)
-        return m_missing;
-    const int window = index / kWindow;
-    auto it = m_windows.find(window);
-    if (it == m_windows.end()) {
-        readWindow(window);
-        it = m_windows.find(window);
-        if (it == m_windows.end())
-            return m_missing;
-    }
-    const std::size_t at = static_cast<std::size_t>(index - window * kWindow);
-    return at < it->second.size() ? it->second[at] : m_missing;
-}
-
-void PaymentsLedger::readWindow(int window)
-{
-    // Far down the list the window is read from the oldest end: the shorter walk.
-    const std::int64_t start = std::int64_t{window} * kWindow;
-    const std::int64_t size = std::min<std::int64_t>(kWindow, m_count - start);
-    const bool fromOldest = start > m_count / 2;
-    const std::int64_t offset = fromOldest ? m_count - start - size : start;
     try {
-        std::vector<PaymentLedgerRow> rows = DatabaseHelper::instance().getPaymentLedgerWindow(
-            filterOf(m_channel, m_search), offset, size, fromOldest);
-        if (m_windows.size() >= kWindowsKept) {
-            // Let go of the window farthest from this one.
-            auto farthest = m_windows.begin();
-            for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-                if (std::abs(it->first - window) > std::abs(farthest->first - window))
-                    farthest = it;
-            }
-            m_windows.erase(farthest);
-        }
-        m_windows.emplace(window, std::move(rows));
+        return m_windows.at(index, m_count, [this](std::int64_t offset, std::int64_t limit, bool fromOldest) {
+            return DatabaseHelper::instance().getPaymentLedgerWindow(filterOf(m_channel, m_search), offset,
+                                                                     limit, fromOldest);
+        });
     } catch (const std::exception &e) {
         m_error = QStringLiteral("Error loading payments: ") + QString::fromUtf8(e.what());
         debugLog(m_error);
+        return m_missing;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/row_windows.h"
 #include "core/change_notifier.h"
 #include "models/payment_ledger_row.h"
 
@@ -8,7 +9,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 // Every recorded payment with its party and bill, newest payment date first, filtered by channel and a
@@ -21,8 +21,6 @@ class PaymentsLedger final : public ChangeNotifier
     Q_DISABLE_COPY_MOVE(PaymentsLedger)
 
 public:
-    static constexpr int kWindow = 200;
-
     explicit PaymentsLedger(QObject *parent = nullptr);
 
     // The channels offered; "UPI / Online" takes in payments stored as "UPI" too.
@@ -51,7 +49,6 @@ public:
 
 private:
     void recount();
-    void readWindow(int window);
 
     QString m_channel;
     QString m_search;
@@ -60,6 +57,6 @@ private:
     bool m_loaded = false;
     int m_count = 0;
     double m_todayIn = 0, m_monthIn = 0, m_todayOut = 0, m_monthOut = 0;
-    std::map<int, std::vector<PaymentLedgerRow>> m_windows;
+    RowWindows<PaymentLedgerRow> m_windows;
     PaymentLedgerRow m_missing;
 };

@@ -2,6 +2,7 @@
 
 #include "database/sqlite/executor.h"
 #include "database/sqlite/sqlite_connection.h"
+#include "models/bill_list_row.h"
 #include "models/customer_model.h"
 #include "models/party_row.h"
 #include "models/party_summary.h"
@@ -176,6 +177,19 @@ public:
     std::vector<PaymentLedgerRow> getPaymentLedgerWindow(const PaymentLedgerFilter &filter,
                                                          std::int64_t offset, std::int64_t limit,
                                                          bool fromOldest = false);
+    // The sales or purchases list ("Sale" or "Purchase"): newest bill date first, then newest creation
+    // time (then newest id). The search, in any ASCII letter case, is looked for in the invoice number
+    // and the party's name. Windows as for the payments ledger.
+    std::int64_t countBillList(const QString &type, const QString &search);
+    std::vector<BillListRow> getBillListWindow(const QString &type, const QString &search,
+                                               std::int64_t offset, std::int64_t limit,
+                                               bool fromOldest = false);
+    // Totals of the bills dated with the given day and month, and the balances and totals of all bills.
+    struct BillListTotals
+    {
+        double day = 0, month = 0, balances = 0, totals = 0;
+    };
+    BillListTotals getBillListTotals(const QString &type, const QString &day, const QString &month);
     // Money in and out of the payments dated with the given day ("yyyy-MM-dd") and month ("yyyy-MM").
     struct PaymentFlows
     {

@@ -34,7 +34,8 @@ Where ledgerWhere(const DatabaseHelper::PaymentLedgerFilter &filter, bool window
     const QString plus = window ? QStringLiteral("+") : QString();
     Where w;
     if (!filter.methods.isEmpty()) {
-        w.add(QStringLiteral("%1p.payment_method IN (%2)").arg(plus, sql_text::placeholders(filter.methods.size())));
+        w.add(QStringLiteral("%1p.payment_method IN (%2)")
+                  .arg(plus, sql_text::placeholders(filter.methods.size())));
         for (const QString &m : filter.methods)
             w.params.emplace_back(m);
     }

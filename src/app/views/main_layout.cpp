@@ -3,6 +3,7 @@
 #include "components/app_theme.h"
 #include "components/sidebar.h"
 #include "core/routes.h"
+#include "views/bills/bill_list_screen.h"
 #include "views/buyers/buyers_screen.h"
 #include "views/dashboard/dashboard_screen.h"
 #include "views/payments/payments_screen.h"
@@ -86,6 +87,16 @@ QWidget *sellers(const RouteTarget &, const Navigate &onNavigate)
     return new SellersScreen(onNavigate);
 }
 
+QWidget *sales(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new BillListScreen(QStringLiteral("Sale"), onNavigate);
+}
+
+QWidget *purchases(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new BillListScreen(QStringLiteral("Purchase"), onNavigate);
+}
+
 QWidget *stock(const RouteTarget &, const Navigate &)
 {
     return new StockScreen();
@@ -112,13 +123,13 @@ Factory factoryFor(Screen screen)
     case Screen::products:
         return &products;
     case Screen::purchases:
-        return &dashboard;
+        return &purchases;
     case Screen::newPurchase:
         return &dashboard;
     case Screen::stock:
         return &stock;
     case Screen::sales:
-        return &dashboard;
+        return &sales;
     case Screen::newSale:
         return &dashboard;
     case Screen::payments:

@@ -11,6 +11,7 @@
 #include "components/overlay_dialog.h"
 #include "components/page_header.h"
 #include "components/search_field.h"
+#include "components/status_pill.h"
 #include "components/toast.h"
 #include "controllers/print_controller.h"
 #include "database/database_helper.h"
@@ -48,18 +49,6 @@ QString wholeRupees(double value)
     return QStringLiteral("\u20B9") + formatFixed(std::round(value), 0);
 }
 
-QColor statusColour(const QString &status)
-{
-    const QString s = status.toLower();
-    if (s == QLatin1String("unpaid") || s == QLatin1String("pending"))
-        return AppTheme::errorStrong();
-    if (s == QLatin1String("partial"))
-        return AppTheme::warningText();
-    if (s == QLatin1String("paid"))
-        return AppTheme::success();
-    return AppTheme::mutedText();
-}
-
 std::vector<Model::Column> columns()
 {
     const auto text = [](QString t) { return TableCell{std::move(t), {}, {}, {}}; };
@@ -84,7 +73,7 @@ std::vector<Model::Column> columns()
          [=](const TransactionSummary &t) { return text(wholeRupees(t.balanceAmount)); }},
         {{QStringLiteral("Status"), CellStyle::Pill, 92},
          [](const TransactionSummary &t) {
-             return TableCell{t.paymentStatus, statusColour(t.paymentStatus), {}, {}};
+             return TableCell{t.paymentStatus, paymentStatusColour(t.paymentStatus), {}, {}};
          }},
         {{QStringLiteral("Actions"), CellStyle::Actions, 90},
          [](const TransactionSummary &) {

@@ -1,0 +1,142 @@
+#include "database/database_helper.h"
+
+#include "database/bill_listing_index.h"
+#include "database/sql_text.h"
+#include "models/model_parsing.h"
+
+#include <algorithm>
+
+namespace {
+
+using sql_text::Where;
+
+struct ListKind
+{
+    const char *table;
+    const char *dateColumn;
+    const char *partyColumn;
+    const char *partyTable;
+    const char *itemsTable;
+    const char *itemsKey;
+    const char *invoiceSearch;
+};
+
+const ListKind &kindOf(const QString &type)
+{
+    static const ListKind sales{"sales",     "sale_date", "customer_id", "customers",
+                                "sale_items", "sale_id",  bill_listing::kSalesInvoiceSearch};
+    static const ListKind purchases{"purchases",      "purchase_date", "vendor_id",
+                                    "vendors",        "purchase_items", "purchase_id",
+                                    bill_listing::kPurchasesInvoiceSearch};
+    if (type == QLatin1String("Sale"))
+        return sales;
+    if (type == QLatin1String("Purchase"))
+        return purchases;
+    throw std::invalid_argument("a bill list is of sales or purchases");
+}
+
+QString L(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+// The invoice numbers holding the text (through their trigram index from three characters on) and the
+// bills of the parties whose names hold it. A window walks the date order ("+" keeps the planner from
+// fetching every match and sorting them); the count reads the matches through the indexes.
+Where listWhere(const ListKind &k, const QString &search, bool window)
+{
+    Where w;
+    if (search.isEmpty())
+        return w;
+    const QString plus = window ? QStringLiteral("+") : QString();
+    const QString like = sql_text::containsPattern(search);
+    const QString phrase = bill_listing::invoicePhrase(search);
+    const QString invoice = phrase.isEmpty()
+                                ? QStringLiteral("b.invoice_number LIKE ? ESCAPE '\\'")
+                                : QStringLiteral("%1b.id IN (SELECT rowid FROM %2 WHERE %2 MATCH ?)")
+                                      .arg(plus, L(k.invoiceSearch));
+    w.add(QStringLiteral("(%1 OR %2b.%3 IN (SELECT id FROM %4 WHERE name LIKE ? ESCAPE '\\'))")
+              .arg(invoice, plus, L(k.partyColumn), L(k.partyTable)),
+          {phrase.isEmpty() ? Value(like) : Value(phrase), like});
+    return w;
+}
+
+std::optional<QString> optionalText(const Value &v)
+{
+    if (isNull(v))
+        return std::nullopt;
+    return asString(v);
+}
+
+} // namespace
+
+std::int64_t DatabaseHelper::countBillList(const QString &type, const QString &search)
+{
+    const ListKind &k = kindOf(type);
+    const Where w = listWhere(k, search, false);
+    Statement stmt = database().prepare(QStringLiteral("SELECT COUNT(*) FROM %1 b").arg(L(k.table)) + w.text());
+    stmt.bindAll(w.params);
+    return stmt.step() ? asInt(stmt.column(0)) : 0;
+}
+
+std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, const QString &search,
+                                                           std::int64_t offset, std::int64_t limit, bool fromOldest)
+{
+    const ListKind &k = kindOf(type);
+    Where w = listWhere(k, search, true);
+    w.params.emplace_back(limit);
+    w.params.emplace_back(offset);
+    const QString direction = fromOldest ? QString() : QStringLiteral(" DESC");
+    const QString sql =
+        QStringLiteral("SELECT b.id, b.invoice_number, b.%1, pt.name, "
+                       "(SELECT COUNT(*) FROM %2 i WHERE i.%3 = b.id), b.total_amount, b.paid_amount, "
+                       "b.balance_amount, b.payment_status FROM %4 b LEFT JOIN %5 pt ON pt.id = b.%6")
+            .arg(L(k.dateColumn), L(k.itemsTable), L(k.itemsKey), L(k.table), L(k.partyTable), L(k.partyColumn)) +
+        w.text() +
+        QStringLiteral(" ORDER BY b.%1%2, b.created_at%2, b.id%2 LIMIT ? OFFSET ?").arg(L(k.dateColumn), direction);
+    Statement stmt = database().prepare(sql);
+    stmt.bindAll(w.params);
+    std::vector<BillListRow> rows;
+    rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
+    while (stmt.step()) {
+        rows.push_back(BillListRow{.id = asInt(stmt.column(0)),
+                                   .invoiceNumber = asString(stmt.column(1)),
+                                   .date = asString(stmt.column(2)),
+                                   .partyName = optionalText(stmt.column(3)),
+                                   .itemCount = asInt(stmt.column(4)),
+                                   .totalAmount = asDouble(stmt.column(5)),
+                                   .paidAmount = asDouble(stmt.column(6)),
+                                   .balanceAmount = asDouble(stmt.column(7)),
+                                   .paymentStatus = asString(stmt.column(8))});
+    }
+    if (fromOldest)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+DatabaseHelper::BillListTotals DatabaseHelper::getBillListTotals(const QString &type, const QString &day,
+                                                                 const QString &month)
+{
+    const ListKind &k = kindOf(type);
+    BillListTotals totals;
+    {
+        // Only this month's bills are read for the first two: the dates are compared through their index.
+        Statement stmt = database().prepare(
+            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %1 >= ?1 AND %1 < ?2 THEN total_amount END), 0), "
+                           "COALESCE(SUM(total_amount), 0) FROM %2 WHERE %1 >= ?3 AND %1 < ?4")
+                .arg(L(k.dateColumn), L(k.table)));
+        stmt.bindAll({day, sql_text::prefixUpperBound(day), month, sql_text::prefixUpperBound(month)});
+        if (stmt.step()) {
+            totals.day = asDouble(stmt.column(0));
+            totals.month = asDouble(stmt.column(1));
+        }
+    }
+    Statement all = database().prepare(
+        QStringLiteral("SELECT COALESCE(SUM(balance_amount), 0), COALESCE(SUM(total_amount), 0) FROM %1")
+            .arg(L(k.table)));
+    if (all.step()) {
+        totals.balances = asDouble(all.column(0));
+        totals.totals = asDouble(all.column(1));
+    }
+    return totals;
+}
