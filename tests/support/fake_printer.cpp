@@ -21,6 +21,9 @@ void FakePrinter::install(engine::Messenger *messenger)
                               }
                               if (method == QLatin1String("shareOrSave")) {
                                   ++shareCalls;
+                                  if (shareFails)
+                                      throw engine::PlatformError(QStringLiteral("write-failed"),
+                                                                  QStringLiteral("disk full"));
                                   if (!shareAccepted)
                                       co_return false;
                                   sharedDocument = document;

@@ -16,6 +16,7 @@ public:
     // What the user does: print (or cancel the print dialog), save (or decline the share).
     bool printAccepted = true;
     bool shareAccepted = true;
+    bool shareFails = false; // the service itself fails (it could not write)
 
     QByteArray printedDocument;
     QString printedJobName;

@@ -2,6 +2,7 @@
 
 #include "components/app_theme.h"
 #include "components/list_table_model.h"
+#include "components/material_icon.h"
 #include "components/status_pill.h"
 
 #include <QHeaderView>
@@ -10,10 +11,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
-constexpr int kSidePadding = 20;
+constexpr int kSidePadding = 16;
 constexpr int kActionGap = 16;
 
 QFont withWeight(QFont font, QFont::Weight weight, int pixelSize = 0)
@@ -62,11 +64,21 @@ QList<QRect> ListTableDelegate::actionRects(const QRect &cell, const QFont &font
     const QFontMetrics metrics(withWeight(font, QFont::DemiBold));
     int x = cell.left() + kSidePadding;
     for (const QString &action : actions) {
+        if (action.contains(QLatin1Char('|'))) { // "Label|icon": an icon button
+            rects.append(QRect(x - 4, cell.center().y() - 16, 32, 32));
+            x += 32 + 4;
+            continue;
+        }
         const int w = metrics.horizontalAdvance(action) + 12;
         rects.append(QRect(x - 6, cell.center().y() - 14, w, 28));
         x += w - 12 + kActionGap;
     }
     return rects;
+}
+
+QString ListTableDelegate::actionLabel(const QString &action)
+{
+    return action.section(QLatin1Char('|'), 0, 0);
 }
 
 void ListTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -150,7 +162,12 @@ void ListTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
                 p->setBrush(soft(ink));
                 p->drawRoundedRect(rects[i], 8, 8);
             }
-            drawText(p, rects[i], actions[i], font, ink, Qt::AlignHCenter);
+            if (actions[i].contains(QLatin1Char('|'))) {
+                const QPixmap icon = material_icon::pixmap(actions[i].section(QLatin1Char('|'), 1), ink, 20);
+                p->drawPixmap(QRectF(rects[i]).center() - QPointF(10, 10), icon, icon.rect());
+            } else {
+                drawText(p, rects[i], actions[i], font, ink, Qt::AlignHCenter);
+            }
         }
         break;
     }
@@ -219,7 +236,7 @@ ListTable::ListTable(ListTableModel *model, QWidget *parent)
     setStyleSheet(
         QStringLiteral("QTableView#ListTable { background: %1; border: none; outline: none; }"
                        "QTableView#ListTable QHeaderView::section { background: %2; color: %3; border: none;"
-                       " border-bottom: 1px solid %4; padding-left: 20px; }")
+                       " border-bottom: 1px solid %4; padding-left: 16px; }")
             .arg(AppTheme::surface().name(), AppTheme::surfaceTint().name(), AppTheme::mutedText().name(),
                  AppTheme::border().name()));
     connect(model, &QAbstractItemModel::modelReset, this, &ListTable::fitColumns);
@@ -311,7 +328,23 @@ void ListTable::mouseReleaseEvent(QMouseEvent *event)
         return;
     const QStringList actions =
         m_model->index(row, actionsColumn()).data(ListTableModel::ActionsRole).toStringList();
-    emit actionTriggered(row, actions.at(action));
+    emit actionTriggered(row, ListTableDelegate::actionLabel(actions.at(action)));
+}
+
+bool ListTable::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const auto [row, action] = actionAt(help->pos());
+        if (row >= 0) {
+            const QStringList actions =
+                m_model->index(row, actionsColumn()).data(ListTableModel::ActionsRole).toStringList();
+            QToolTip::showText(help->globalPos(), ListTableDelegate::actionLabel(actions.at(action)),
+                               viewport());
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void ListTable::keyPressEvent(QKeyEvent *event)
@@ -322,7 +355,7 @@ void ListTable::keyPressEvent(QKeyEvent *event)
                                         .data(ListTableModel::ActionsRole)
                                         .toStringList();
         if (!actions.isEmpty()) {
-            emit actionTriggered(currentIndex().row(), actions.first());
+            emit actionTriggered(currentIndex().row(), ListTableDelegate::actionLabel(actions.first()));
             return;
         }
     }

@@ -18,6 +18,9 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // An action is a text button, or an icon button given as "Label|icon" (the label is its tooltip and
+    // what actionTriggered reports).
+    static QString actionLabel(const QString &action);
     // Where each action of an actions cell is drawn within the cell's rectangle.
     static QList<QRect> actionRects(const QRect &cell, const QFont &font, const QStringList &actions);
 
@@ -55,6 +58,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     // Column widths: each its own width, the room left over shared by the stretching ones.

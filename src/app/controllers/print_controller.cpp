@@ -232,7 +232,7 @@ PrintBillModel PrintController::assembleBill(const TransactionSummary &summary)
     return DatabaseHelper::instance().getPrintBill(summary.type, summary.id);
 }
 
-std::optional<PrintBillModel> PrintController::generateBillForTransaction(const TransactionSummary &summary)
+std::optional<PrintBillModel> PrintController::generateBillForTransaction(TransactionSummary summary)
 {
     m_loading = true;
     m_error.clear();

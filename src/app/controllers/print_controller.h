@@ -28,7 +28,8 @@ public:
     static PrintBillModel assembleBill(const TransactionSummary &summary);
 
     void loadTransactions();
-    std::optional<PrintBillModel> generateBillForTransaction(const TransactionSummary &summary);
+    // Takes the summary by value: the list it comes from is redrawn while the bill is read.
+    std::optional<PrintBillModel> generateBillForTransaction(TransactionSummary summary);
 
     void setFilterType(const QString &type);
     void setFilterDate(const QString &date);

@@ -5,6 +5,7 @@
 #include "core/routes.h"
 #include "views/buyers/buyers_screen.h"
 #include "views/dashboard/dashboard_screen.h"
+#include "views/print/print_page.h"
 #include "views/products/products_screen.h"
 #include "views/sellers/sellers_screen.h"
 #include "views/shared/not_found_screen.h"
@@ -63,6 +64,11 @@ QWidget *dashboard(const RouteTarget &, const Navigate &onNavigate)
     return new DashboardScreen(onNavigate);
 }
 
+QWidget *printPage(const RouteTarget &, const Navigate &)
+{
+    return new PrintPage();
+}
+
 QWidget *products(const RouteTarget &, const Navigate &)
 {
     return new ProductsScreen();
@@ -110,7 +116,7 @@ Factory factoryFor(Screen screen)
     case Screen::settings:
         return &dashboard;
     case Screen::print:
-        return &dashboard;
+        return &printPage;
     case Screen::aiCopilot:
         return &dashboard;
     case Screen::aiInventory:
