@@ -43,6 +43,11 @@ QString InputField::label() const
     return m_label->text();
 }
 
+void InputField::setLabel(const QString &label)
+{
+    m_label->setText(label);
+}
+
 void InputField::setProblem(const QString &problem)
 {
     m_problem->setText(problem);

@@ -99,21 +99,22 @@ QString BillEntryController::suggestInvoiceNumber()
 BillEntryController::SaveOutcome BillEntryController::save(BillHeader header,
                                                            const std::vector<BillLineDraft> &lines)
 {
-    const QString failed = isSale() ? QStringLiteral("Failed to save sale: ")
-                                    : QStringLiteral("Failed to save purchase: ");
+    const QString failed =
+        isSale() ? QStringLiteral("Failed to save sale: ") : QStringLiteral("Failed to save purchase: ");
     SaveOutcome outcome;
     try {
         DatabaseHelper &db = DatabaseHelper::instance();
         QString number = header.invoiceNumber.trimmed();
         if (number.isEmpty()) {
-            number = db.nextFreeInvoiceNumber(m_type,
-                                              prefix() + QString::number(nowLocal().toMSecsSinceEpoch()));
+            number =
+                db.nextFreeInvoiceNumber(m_type, prefix() + QString::number(nowLocal().toMSecsSinceEpoch()));
         } else if (number == m_suggested) {
             number = db.nextFreeInvoiceNumber(m_type, number);
         } else if (db.invoiceNumberExists(m_type, number)) {
             outcome.status = SaveOutcome::Status::Refused;
             outcome.message =
-                QStringLiteral("Invoice number \"%1\" is already used by another %2. Enter a different number.")
+                QStringLiteral(
+                    "Invoice number \"%1\" is already used by another %2. Enter a different number.")
                     .arg(number, isSale() ? QStringLiteral("sale") : QStringLiteral("purchase"));
             return outcome;
         }

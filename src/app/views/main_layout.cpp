@@ -3,10 +3,14 @@
 #include "components/app_theme.h"
 #include "components/sidebar.h"
 #include "core/routes.h"
+#include "views/buyers/buyer_details_screen.h"
 #include "views/buyers/buyers_screen.h"
 #include "views/dashboard/dashboard_screen.h"
 #include "views/print/print_page.h"
 #include "views/products/products_screen.h"
+#include "views/purchases/new_purchase_screen.h"
+#include "views/sales/new_sale_screen.h"
+#include "views/sellers/seller_details_screen.h"
 #include "views/sellers/sellers_screen.h"
 #include "views/shared/not_found_screen.h"
 
@@ -84,6 +88,26 @@ QWidget *sellers(const RouteTarget &, const Navigate &onNavigate)
     return new SellersScreen(onNavigate);
 }
 
+QWidget *buyerDetails(const RouteTarget &target, const Navigate &onNavigate)
+{
+    return new BuyerDetailsScreen(target.id, onNavigate);
+}
+
+QWidget *sellerDetails(const RouteTarget &target, const Navigate &onNavigate)
+{
+    return new SellerDetailsScreen(target.id, onNavigate);
+}
+
+QWidget *newSale(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new NewSaleScreen(onNavigate);
+}
+
+QWidget *newPurchase(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new NewPurchaseScreen(onNavigate);
+}
+
 Factory factoryFor(Screen screen)
 {
     switch (screen) {
@@ -92,23 +116,23 @@ Factory factoryFor(Screen screen)
     case Screen::sellers:
         return &sellers;
     case Screen::sellerDetails:
-        return &dashboard;
+        return &sellerDetails;
     case Screen::buyers:
         return &buyers;
     case Screen::buyerDetails:
-        return &dashboard;
+        return &buyerDetails;
     case Screen::products:
         return &products;
     case Screen::purchases:
         return &dashboard;
     case Screen::newPurchase:
-        return &dashboard;
+        return &newPurchase;
     case Screen::stock:
         return &dashboard;
     case Screen::sales:
         return &dashboard;
     case Screen::newSale:
-        return &dashboard;
+        return &newSale;
     case Screen::payments:
         return &dashboard;
     case Screen::reports:

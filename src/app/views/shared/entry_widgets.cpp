@@ -27,11 +27,12 @@ QLabel *text(const QString &content, int pixelSize, int weight, const QColor &co
 {
     auto *label = new QLabel(content, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;"
-                                        " border: none;")
-                             .arg(pixelSize)
-                             .arg(weight)
-                             .arg((color.isValid() ? color : AppTheme::text()).name()));
+    label->setStyleSheet(
+        QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;"
+                       " border: none;")
+            .arg(pixelSize)
+            .arg(weight)
+            .arg((color.isValid() ? color : AppTheme::text()).name()));
     return label;
 }
 
