@@ -14,6 +14,7 @@ void PartyStatement::load(std::int64_t partyId)
         DatabaseHelper &db = DatabaseHelper::instance();
         m_totals = db.getPartyStatementTotals(m_type, partyId);
         m_changes = db.getAuditLog(auditReference(), partyId, kRecentChanges);
+        m_netPaid.reset();
         m_partyId = partyId;
     } catch (...) {
         clear();
@@ -26,6 +27,7 @@ void PartyStatement::clear()
     m_partyId.reset();
     m_totals = {};
     m_changes.clear();
+    m_netPaid.reset();
 }
 
 namespace {
@@ -71,4 +73,15 @@ std::optional<std::vector<PendingBill>> PartyStatement::pendingBills(const std::
     return page(m_pageError, [&] {
         return DatabaseHelper::instance().getPartyPendingBills(m_type, *m_partyId, after, limit);
     });
+}
+
+std::optional<double> PartyStatement::netPaid()
+{
+    if (!m_partyId)
+        return 0.0;
+    if (!m_netPaid) {
+        m_netPaid =
+            page(m_pageError, [&] { return DatabaseHelper::instance().getPartyNetPaid(m_type, *m_partyId); });
+    }
+    return m_netPaid;
 }

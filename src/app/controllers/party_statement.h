@@ -43,6 +43,9 @@ public:
                                                       int limit = kPaymentsPerPage);
     std::optional<std::vector<PendingBill>> pendingBills(const std::optional<BillCursor> &after,
                                                          int limit = kPaymentsPerPage);
+    // The sum of the party's payments, reversals included: read when first asked for after a load (it
+    // visits every payment), then kept until the next load.
+    std::optional<double> netPaid();
     const QString &pageError() const { return m_pageError; }
 
 private:
@@ -51,5 +54,6 @@ private:
     int m_version = 0;
     PartyStatementTotals m_totals;
     std::vector<AuditLogRow> m_changes;
+    std::optional<double> m_netPaid;
     QString m_pageError;
 };

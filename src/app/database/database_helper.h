@@ -166,6 +166,9 @@ public:
     // A party's statement in pages, newest bill first (then the highest id); a buyer's sales or a
     // seller's purchases. Totals are sums in the store; payments are those against the party's bills.
     PartyStatementTotals getPartyStatementTotals(BillType type, std::int64_t partyId);
+    // The sum of the payments against the party's bills, reversals included. It visits every payment,
+    // so screens read it only when they show it.
+    double getPartyNetPaid(BillType type, std::int64_t partyId);
     PartyLinesPage getPartyLinesPage(BillType type, std::int64_t partyId,
                                      const std::optional<BillCursor> &after, int bills);
     // Newest payment date first, then the highest id.

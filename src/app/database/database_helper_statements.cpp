@@ -76,14 +76,18 @@ PartyStatementTotals DatabaseHelper::getPartyStatementTotals(BillType type, std:
         totals.pending = asDouble(bills.column(3));
         totals.pendingBills = asInt(bills.column(4));
     }
+    return totals;
+}
+
+double DatabaseHelper::getPartyNetPaid(BillType type, std::int64_t partyId)
+{
+    const Tables &t = tablesOf(type);
     Statement payments =
         database().prepare(fill("SELECT COALESCE(SUM(p.amount), 0.0) FROM {bills} b CROSS JOIN payments p "
                                 "ON p.reference_type = '{ref}' AND p.reference_id = b.id WHERE b.{party} = ?",
                                 t));
     payments.bind(1, partyId);
-    if (payments.step())
-        totals.netPaid = asDouble(payments.column(0));
-    return totals;
+    return payments.step() ? asDouble(payments.column(0)) : 0.0;
 }
 
 PartyLinesPage DatabaseHelper::getPartyLinesPage(BillType type, std::int64_t partyId,

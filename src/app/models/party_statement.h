@@ -24,7 +24,6 @@ struct PartyStatementTotals final
     double paid = 0.0;             // sum of their paid amounts
     double pending = 0.0;          // sum of their balances
     std::int64_t pendingBills = 0; // bills with a balance above 0
-    double netPaid = 0.0;          // sum of the payments against the bills, reversals included
 
     bool operator==(const PartyStatementTotals &) const = default;
 };

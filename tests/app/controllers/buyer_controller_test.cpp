@@ -115,7 +115,8 @@ TEST_F(BuyerControllerTest, AddsAndUpdatesAnyNameAndLoadsABuyersStatement)
     const auto lines = std::vector{saleLine(rice, 4, 25)};
     ASSERT_TRUE(controller.createSale(
         sale(meena, QStringLiteral("INV-A"), QStringLiteral("2026-03-01T10:00:00"), lines, 40), lines));
-    EXPECT_EQ(controller.statement().totals(), (PartyStatementTotals{1, 100, 40, 60, 1, 40}));
+    EXPECT_EQ(controller.statement().totals(), (PartyStatementTotals{1, 100, 40, 60, 1}));
+    EXPECT_EQ(controller.statement().netPaid(), 40.0);
     ASSERT_EQ(firstLines().size(), 1u);
     const PartyBillLine line = firstLines()[0];
     EXPECT_EQ(line.productName, QStringLiteral("Rice"));

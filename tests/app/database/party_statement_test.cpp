@@ -98,7 +98,8 @@ TEST_F(PartyStatementQueriesTest, TotalsPaymentsAndPendingBillsAreThePartysOwn)
     ASSERT_TRUE(payments.addPayment(payment(c, -10, QStringLiteral("2026-01-10")), 300)); // a reversal
 
     const PartyStatementTotals totals = db().getPartyStatementTotals(BillType::Sale, meena);
-    EXPECT_EQ(totals, (PartyStatementTotals{3, 600, 165, 435, 2, 165}));
+    EXPECT_EQ(totals, (PartyStatementTotals{3, 600, 165, 435, 2}));
+    EXPECT_EQ(db().getPartyNetPaid(BillType::Sale, meena), 165.0);
     EXPECT_EQ(db().getPartyStatementTotals(BillType::Sale, 999), PartyStatementTotals{});
 
     // Newest payment date first, then the highest id; paged by that key.

@@ -202,6 +202,10 @@ PartyDetailsScreen::PartyDetailsScreen(BillType type, std::optional<std::int64_t
     m_tabs->addTab(buildOverview(), QStringLiteral("Overview"));
     m_tabs->addTab(buildLines(), m_texts.linesTab);
     m_tabs->addTab(buildPayments(), QStringLiteral("Payments"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == Payments && m_pages->currentIndex() == Content)
+            showPayments();
+    });
     column->addWidget(m_tabs);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -484,8 +488,6 @@ void PartyDetailsScreen::redraw()
                               party->active ? QStringLiteral("Active") : QStringLiteral("Inactive")};
     for (int i = 0; i < info.size(); ++i)
         m_info[static_cast<std::size_t>(i)]->setText(info[i]);
-    m_netPaid->setText(rupees(totals.netPaid));
-    m_pending->setText(rupees(totals.total - totals.netPaid));
 
     while (QLayoutItem *item = m_changes->takeAt(0)) {
         delete item->widget();
@@ -509,13 +511,14 @@ void PartyDetailsScreen::redraw()
         m_seenVersion = s.version();
         restartPages();
     }
+    if (m_tabs->currentIndex() == Payments)
+        showPayments();
     redrawExtras();
 }
 
 void PartyDetailsScreen::restartPages()
 {
     using LinesModel = VectorTableModel<StatementLine>;
-    using PaymentsModel = VectorTableModel<PartyPayment>;
     QPointer<PartyDetailsScreen> self(this);
     m_linesModel->setPager([self](const std::vector<StatementLine> &held) {
         if (!self)
@@ -537,6 +540,18 @@ void PartyDetailsScreen::restartPages()
         out.more = page->next.has_value();
         return out;
     });
+    m_linesModel->fetchMore();
+    m_linesArea->setCurrentIndex(m_linesModel->rowCount() == 0 ? 0 : 1);
+}
+
+void PartyDetailsScreen::showPayments()
+{
+    // Payments visit every bill of the party; they are read once their tab is shown.
+    if (m_paymentsVersion == m_seenVersion)
+        return;
+    m_paymentsVersion = m_seenVersion;
+    using PaymentsModel = VectorTableModel<PartyPayment>;
+    QPointer<PartyDetailsScreen> self(this);
     m_paymentsModel->setPager([self](const std::vector<PartyPayment> &held) {
         if (!self)
             return PaymentsModel::Page{};
@@ -551,10 +566,17 @@ void PartyDetailsScreen::restartPages()
         const bool more = static_cast<int>(page->size()) >= PartyStatement::kPaymentsPerPage;
         return PaymentsModel::Page{std::move(*page), more};
     });
-    m_linesModel->fetchMore();
     m_paymentsModel->fetchMore();
-    m_linesArea->setCurrentIndex(m_linesModel->rowCount() == 0 ? 0 : 1);
     m_paymentsArea->setCurrentIndex(m_paymentsModel->rowCount() == 0 ? 0 : 1);
+    const std::optional<double> netPaid = statement().netPaid();
+    if (!netPaid) {
+        showMessage(statement().pageError(), true);
+        m_netPaid->setText(QStringLiteral("\u2014"));
+        m_pending->setText(QStringLiteral("\u2014"));
+        return;
+    }
+    m_netPaid->setText(rupees(*netPaid));
+    m_pending->setText(rupees(statement().totals().total - *netPaid));
 }
 
 QString PartyDetailsScreen::summaryValue(const QString &row) const

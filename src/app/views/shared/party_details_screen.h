@@ -118,6 +118,7 @@ private:
     QWidget *buildPayments();
     void redraw();
     void restartPages();
+    void showPayments();
     void placeTiles();
     void leave();
 
@@ -149,6 +150,7 @@ private:
     QLabel *m_netPaid;
     QLabel *m_pending;
     int m_seenVersion = -1;
+    int m_paymentsVersion = -1;
     bool m_loaded = false;
     bool m_oneRow = true;
     QString m_lastMessage;

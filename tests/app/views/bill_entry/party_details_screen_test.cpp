@@ -95,6 +95,8 @@ TEST_F(PartyDetailsScreenTest, ABuyersStatementShowsEachBillOnceAndTakesAPayment
     for (int row : {2, 3})
         for (int column : {6, 7, 8})
             EXPECT_EQ(cell(*screen, row, column), QString()) << row << ',' << column;
+    EXPECT_EQ(screen->paymentsModel().rowCount(), 0); // read once the tab is shown
+    screen->tabs()->setCurrentIndex(PartyDetailsScreen::Payments);
     ASSERT_EQ(screen->paymentsModel().rowCount(), 1);
     EXPECT_EQ(screen->paymentsModel().cellAt(0, 2).text, QStringLiteral("+\u20B9300.00"));
     EXPECT_EQ(screen->netPaidText(), QStringLiteral("\u20B9300.00"));
