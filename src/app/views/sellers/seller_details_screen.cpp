@@ -200,10 +200,15 @@ void SellerDetailsScreen::redrawExtras()
     }
     m_assigned->setText(
         QStringLiteral("Assigned Products: %1 product(s) selected from product menu").arg(products.size()));
+    // A long list would push the purchases out of their tab: the first few, then how many more.
+    constexpr std::size_t kShown = 8;
     QStringList chips;
-    for (const ProductModel &product : products)
-        chips << product.name + QStringLiteral(" (") + product.unit + u')';
-    m_chips->setText(chips.join(QStringLiteral("   \u00B7   ")));
+    for (std::size_t i = 0; i < products.size() && i < kShown; ++i)
+        chips << products[i].name + QStringLiteral(" (") + products[i].unit + u')';
+    QString text = chips.join(QStringLiteral("   \u00B7   "));
+    if (products.size() > kShown)
+        text += QStringLiteral("   and %1 more").arg(products.size() - kShown);
+    m_chips->setText(text);
 }
 
 void SellerDetailsScreen::editBulkAmount()

@@ -104,6 +104,7 @@ AddTransactionDialog::AddTransactionDialog(QWidget *anchor, bool sale, const QSt
     rowLayout->setSpacing(10);
     m_product = new QComboBox();
     m_product->setObjectName(QStringLiteral("product"));
+    m_product->setPlaceholderText(QStringLiteral("Choose a product"));
     m_product->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     m_units =
         quickChoices(QStringLiteral("units"),

@@ -46,6 +46,7 @@ EditLineDialog::EditLineDialog(QWidget *anchor, Line line, Store store)
     auto *product = new QLineEdit(m_line.productName);
     product->setObjectName(QStringLiteral("product"));
     product->setReadOnly(true);
+    product->setFocusPolicy(Qt::NoFocus);
     body()->addWidget(new InputField(QStringLiteral("Product"), product, {}, card()));
     body()->addSpacing(12);
     auto *pair = new QHBoxLayout();

@@ -225,9 +225,9 @@ NewBillScreen::NewBillScreen(BillType type, Navigate onNavigate, QWidget *parent
                 self->setBillDate(QDateTime(*picked, QTime(0, 0)));
         });
     });
-    headLayout->addWidget(m_partyField, 2);
-    headLayout->addWidget(m_invoiceField, 1);
-    headLayout->addWidget(new InputField(t.dateLabel, m_dateButton, {}, head), 1);
+    headLayout->addWidget(m_partyField, 2, Qt::AlignTop);
+    headLayout->addWidget(m_invoiceField, 1, Qt::AlignTop);
+    headLayout->addWidget(new InputField(t.dateLabel, m_dateButton, {}, head), 1, Qt::AlignTop);
     column->addWidget(head);
 
     // Line entry and the lines.
@@ -361,7 +361,9 @@ NewBillScreen::NewBillScreen(BillType type, Navigate onNavigate, QWidget *parent
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setProperty("secondary", true);
     connect(m_cancel, &QPushButton::clicked, this, &NewBillScreen::leave);
-    m_save = new QPushButton(t.saveLabel, summaryCard);
+    // "&" in a button's text marks a shortcut; the button shows it as written.
+    m_save =
+        new QPushButton(QString(t.saveLabel).replace(QLatin1Char('&'), QLatin1String("&&")), summaryCard);
     m_save->setObjectName(QStringLiteral("save"));
     m_save->setCursor(Qt::PointingHandCursor);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -595,7 +597,8 @@ bool NewBillScreen::save()
     if (outcome.status != BillEntryController::SaveOutcome::Status::Saved) {
         setSaving(false);
         m_invoiceField->setProblem(outcome.status == BillEntryController::SaveOutcome::Status::Refused
-                                       ? outcome.message
+                                       ? (isSale() ? QStringLiteral("Already used by another sale")
+                                                   : QStringLiteral("Already used by another purchase"))
                                        : QString());
         showMessage(outcome.message, outcome.status == BillEntryController::SaveOutcome::Status::Refused
                                          ? Toast::Kind::Warning

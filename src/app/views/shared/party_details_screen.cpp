@@ -281,33 +281,33 @@ QWidget *PartyDetailsScreen::buildLines()
     m_linesModel = new Model({
         {{QStringLiteral("Date"), CellStyle::Muted, 100},
          [=](const StatementLine &s) { return cell(datePart(s.line.date)); }},
-        {{QStringLiteral("Product"), CellStyle::Strong, 140, true},
+        {{QStringLiteral("Product"), CellStyle::Strong, 100, true},
          [=](const StatementLine &s) { return cell(s.line.productName); }},
         {{QStringLiteral("Unit/Qty"), CellStyle::Plain, 120},
          [=](const StatementLine &s) {
              return cell(plainNumberText(s.line.unitQty) + QStringLiteral(" \u00D7 ") +
                          plainNumberText(s.line.kgPerUnit) + u' ' + upper(s.line));
          }},
-        {{QStringLiteral("Total Units"), CellStyle::Plain, 100},
+        {{QStringLiteral("Total Units"), CellStyle::Plain, 85},
          [=](const StatementLine &s) {
              return cell(plainNumberText(s.line.quantity) + u' ' + upper(s.line));
          }},
-        {{QStringLiteral("Price/Unit"), CellStyle::Plain, 110},
+        {{QStringLiteral("Price/Unit"), CellStyle::Plain, 100},
          [=](const StatementLine &s) { return cell(rupees(s.line.rate) + u'/' + upper(s.line)); }},
-        {{QStringLiteral("Total"), CellStyle::Strong, 110, false, Qt::AlignRight},
+        {{QStringLiteral("Total"), CellStyle::Strong, 95, false, Qt::AlignRight},
          [=](const StatementLine &s) { return cell(rupees(s.line.lineTotal)); }},
-        {{QStringLiteral("Paid"), CellStyle::Plain, 100, false, Qt::AlignRight},
+        {{QStringLiteral("Paid"), CellStyle::Plain, 90, false, Qt::AlignRight},
          [=](const StatementLine &s) { return cell(s.firstOfBill ? rupees(s.line.paid) : QString()); }},
-        {{QStringLiteral("Pending"), CellStyle::Plain, 100, false, Qt::AlignRight},
+        {{QStringLiteral("Pending"), CellStyle::Plain, 90, false, Qt::AlignRight},
          [=](const StatementLine &s) { return cell(s.firstOfBill ? rupees(s.line.balance) : QString()); }},
-        {{QStringLiteral("Status"), CellStyle::Pill, 90},
+        {{QStringLiteral("Status"), CellStyle::Pill, 80},
          [](const StatementLine &s) {
              if (!s.firstOfBill)
                  return TableCell{};
              const QString status = s.line.status.isEmpty() ? QStringLiteral("Unpaid") : s.line.status;
              return TableCell{status, statusColor(status), {}, {}};
          }},
-        {{QStringLiteral("Actions"), CellStyle::Actions, 80},
+        {{QStringLiteral("Actions"), CellStyle::Actions, 64},
          [](const StatementLine &) {
              return TableCell{{}, {}, {QStringLiteral("Edit|edit")}, {}};
          }},
