@@ -226,6 +226,13 @@ TEST_F(NewBillScreenTest, WithoutPartiesOrLinesNothingIsSaved)
     EXPECT_FALSE(screen->save());
     EXPECT_EQ(screen->lastMessage(), QStringLiteral("Please select a customer"));
     EXPECT_EQ(screen->partyInput()->problem(), QStringLiteral("Customer required"));
+    // "&" in a label or button is shown, not taken as a shortcut mark.
+    auto *notes = qobject_cast<InputField *>(screen->notesField()->parentWidget());
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->findChild<QLabel *>(QStringLiteral("fieldLabel"))->text(),
+              QStringLiteral("Notes && Terms"));
+    EXPECT_EQ(notes->label(), QStringLiteral("Notes & Terms"));
+    EXPECT_EQ(screen->saveButton()->text(), QStringLiteral("Record && Finalize Sale"));
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
     EXPECT_EQ(routes, std::vector<QString>{QStringLiteral("/sales")});
 }
