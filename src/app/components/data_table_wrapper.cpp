@@ -43,6 +43,7 @@ DataTableWrapper::DataTableWrapper(ListTableModel *model, QWidget *parent)
             .arg(AppTheme::border().name()));
     connect(model, &QAbstractItemModel::modelReset, this, &DataTableWrapper::fitHeight);
     connect(model, &QAbstractItemModel::layoutChanged, this, &DataTableWrapper::fitHeight);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &DataTableWrapper::fitHeight);
 }
 
 DataTableWrapper::DataTableWrapper(const QStringList &headings, QWidget *parent)

@@ -8,7 +8,7 @@
 
 InputField::InputField(const QString &label, QWidget *input, const QString &hint, QWidget *parent)
     : QWidget(parent)
-    , m_label(new QLabel(label, this))
+    , m_label(new QLabel(this))
     , m_input(input)
     , m_hint(new QLabel(hint, this))
     , m_problem(new QLabel(this))
@@ -21,6 +21,7 @@ InputField::InputField(const QString &label, QWidget *input, const QString &hint
         QStringLiteral("font-size: 13px; font-weight: 600; color: %1; background: transparent;")
             .arg(AppTheme::text().name()));
     m_label->setBuddy(input);
+    setLabel(label);
     layout->addWidget(m_label);
     input->setParent(this);
     input->setMinimumHeight(input->minimumHeight() > 0 ? input->minimumHeight() : 40);
@@ -40,7 +41,13 @@ InputField::InputField(const QString &label, QWidget *input, const QString &hint
 
 QString InputField::label() const
 {
-    return m_label->text();
+    return m_label->text().replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+void InputField::setLabel(const QString &label)
+{
+    // A label with a buddy takes "&" as a shortcut mark; the label shows it as written.
+    m_label->setText(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")));
 }
 
 void InputField::setProblem(const QString &problem)

@@ -17,6 +17,7 @@ public:
 
     QWidget *input() const { return m_input; }
     QString label() const;
+    void setLabel(const QString &label);
     // Shows the problem (an empty text hides it) and marks the input.
     void setProblem(const QString &problem);
     QString problem() const;

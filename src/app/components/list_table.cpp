@@ -129,6 +129,8 @@ void ListTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         break;
     }
     case CellStyle::Pill: {
+        if (text.isEmpty()) // no status: no pill
+            break;
         const QFont font = withWeight(base, QFont::Bold, 11);
         const QColor ink = color.isValid() ? color : AppTheme::mutedText();
         const int w = QFontMetrics(font).horizontalAdvance(text) + 20;

@@ -102,6 +102,28 @@ void ListTableModel::rebuild()
     endResetModel();
 }
 
+void ListTableModel::appendSource(int count)
+{
+    if (count <= 0)
+        return;
+    if (m_sortColumn >= 0) {
+        rebuild();
+        return;
+    }
+    const int total = sourceCount();
+    std::vector<int> added;
+    for (int i = total - count; i < total; ++i) {
+        if (accepts(i))
+            added.push_back(i);
+    }
+    if (added.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    m_shown.insert(m_shown.end(), added.begin(), added.end());
+    endInsertRows();
+}
+
 void ListTableModel::order()
 {
     const int column = m_sortColumn;

@@ -81,6 +81,9 @@ protected:
 
     // After the rows or the filter changed: shows the rows again, filtered and in the current order.
     void rebuild();
+    // After `count` rows were added at the end of the source: shows them, at the end unless the table is
+    // sorted (then in their place).
+    void appendSource(int count);
 
 private:
     void order();
@@ -118,7 +121,44 @@ public:
     void setRows(std::vector<Row> rows)
     {
         m_rows = std::move(rows);
+        m_pager = nullptr;
+        m_more = false;
         rebuild();
+    }
+
+    // Rows that arrive a page at a time as the table scrolls to its end: the pager is given the rows
+    // held so far and answers the next page and whether more follow. Starts empty.
+    struct Page
+    {
+        std::vector<Row> rows;
+        bool more = false;
+    };
+    using Pager = std::function<Page(const std::vector<Row> &held)>;
+    void setPager(Pager pager)
+    {
+        m_rows.clear();
+        m_pager = std::move(pager);
+        m_more = static_cast<bool>(m_pager);
+        rebuild();
+    }
+    bool hasMore() const { return m_more; }
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && m_more; }
+    // Reads pages until one brings rows or none follow.
+    void fetchMore(const QModelIndex &parent = {}) override
+    {
+        if (parent.isValid() || !m_more)
+            return;
+        while (m_more) {
+            Page page = m_pager(m_rows);
+            m_more = page.more;
+            if (page.rows.empty())
+                continue;
+            const int count = static_cast<int>(page.rows.size());
+            m_rows.insert(m_rows.end(), std::make_move_iterator(page.rows.begin()),
+                          std::make_move_iterator(page.rows.end()));
+            appendSource(count);
+            return;
+        }
     }
     // Keeps the rows for which `accept` holds; an empty function keeps every row.
     void setFilter(std::function<bool(const Row &)> accept)
@@ -164,4 +204,6 @@ private:
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;
     std::function<bool(const Row &)> m_accept;
+    Pager m_pager;
+    bool m_more = false;
 };

@@ -53,12 +53,14 @@ Toast::Toast(QWidget *host, const QString &text, Kind kind)
 {
     setObjectName(QStringLiteral("Toast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QColor accent = kind == Kind::Success ? AppTheme::success()
-                          : kind == Kind::Error ? AppTheme::error()
-                                                : AppTheme::primary();
-    const QString iconName = kind == Kind::Success ? QStringLiteral("check_circle")
-                             : kind == Kind::Error ? QStringLiteral("error_outline")
-                                                   : QStringLiteral("info_outline");
+    const QColor accent = kind == Kind::Success   ? AppTheme::success()
+                          : kind == Kind::Error   ? AppTheme::error()
+                          : kind == Kind::Warning ? AppTheme::warningText()
+                                                  : AppTheme::primary();
+    const QString iconName = kind == Kind::Success   ? QStringLiteral("check_circle")
+                             : kind == Kind::Error   ? QStringLiteral("error_outline")
+                             : kind == Kind::Warning ? QStringLiteral("warning_amber")
+                                                     : QStringLiteral("info_outline");
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 20, 12);
     layout->setSpacing(10);

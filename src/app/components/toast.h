@@ -14,7 +14,8 @@ public:
     {
         Success,
         Error,
-        Info
+        Info,
+        Warning // amber: a check the user can put right
     };
 
     // Shows the message over the window of `anchor` for the given time; returns the toast.

@@ -1,6 +1,7 @@
 #include "controllers/buyer_controller.h"
 
 #include "controllers/loading_scope.h"
+#include "core/current_user.h"
 #include "core/debug_log.h"
 #include "database/database_helper.h"
 
@@ -110,12 +111,17 @@ void BuyerController::getBuyer(std::int64_t id)
     try {
         m_selectedBuyer = DatabaseHelper::instance().getCustomerById(id);
         m_error.clear();
+        m_loadError.clear();
     } catch (const std::exception &e) {
         m_selectedBuyer.reset();
-        m_error = failure("Failed to get buyer: ", e);
+        m_statement.clear();
+        m_error = m_loadError = failure("Failed to get buyer: ", e);
         return;
     }
-    loadBuyerSales(id);
+    if (m_selectedBuyer)
+        loadBuyerSales(id);
+    else
+        m_statement.clear();
 }
 
 std::optional<CustomerModel> BuyerController::findBuyer(std::int64_t id)
@@ -132,19 +138,10 @@ void BuyerController::loadBuyerSales(std::int64_t id)
 {
     LoadingScope loading(*this, m_depth);
     try {
-        DatabaseHelper &db = DatabaseHelper::instance();
-        std::vector<SaleModel> sales = db.getSalesByCustomer(id);
-        std::vector<PartyBillLine> lines;
-        for (const Row &row : db.getBuyerProductsBought(id))
-            lines.push_back(PartyBillLine::fromSaleRow(row));
-        std::vector<PartyPayment> payments;
-        for (const Row &row : db.getPaymentsByCustomerId(id))
-            payments.push_back(PartyPayment::fromRow(row));
-        m_buyerSales = std::move(sales);
-        m_productsBought = std::move(lines);
-        m_buyerPayments = std::move(payments);
+        m_statement.load(id);
+        m_loadError.clear();
     } catch (const std::exception &e) {
-        m_error = failure("Failed to load buyer sales: ", e);
+        m_error = m_loadError = failure("Failed to load buyer sales: ", e);
     }
 }
 
@@ -176,4 +173,22 @@ bool BuyerController::updateSaleItem(std::int64_t saleItemId, double unitQty, do
     if (m_selectedBuyer && m_selectedBuyer->id)
         getBuyer(*m_selectedBuyer->id);
     return true;
+}
+
+bool BuyerController::recordSale(const TransactionResult &result)
+{
+    if (!m_selectedBuyer || !m_selectedBuyer->id) {
+        m_error = QStringLiteral("Failed to save sale: no buyer selected");
+        return false;
+    }
+    QString invoice;
+    try {
+        invoice = DatabaseHelper::instance().nextFreeInvoiceNumber(
+            BillType::Sale, QStringLiteral("INV-%1").arg(nowLocal().toMSecsSinceEpoch()));
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to save sale: ", e);
+        notifyListeners();
+        return false;
+    }
+    return createSale(saleOf(result, *m_selectedBuyer->id, invoice, current_user::id()), saleLinesOf(result));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controllers/party_statement.h"
 #include "core/change_notifier.h"
+#include "models/bill_draft.h"
 #include "models/customer_model.h"
-#include "models/party_bill_line.h"
-#include "models/party_payment.h"
 #include "models/party_row.h"
 #include "models/party_summaries.h"
 #include "models/sale_item_model.h"
@@ -38,21 +38,27 @@ public:
     // update is not stored. No duplicate test.
     bool addBuyer(const CustomerModel &buyer);
     bool updateBuyer(const CustomerModel &buyer);
-    // Selected buyer (none when there is no such buyer), then its sales; clears the error.
+    // Selected buyer (none when there is no such buyer), then its statement; clears the error.
     void getBuyer(std::int64_t id);
     // The stored buyer, for the buyer form; nothing when there is none or it cannot be read (then with
     // the error text). A lookup: it does not notify.
     std::optional<CustomerModel> findBuyer(std::int64_t id);
-    // The buyer's sales (newest first), their lines and payments.
+    // The buyer's statement: its sales' totals and the newest changes; the lines and payments are read
+    // in pages through statement().
     void loadBuyerSales(std::int64_t id);
-    // Ledger operations; on success the selected buyer's sales are reloaded (and, after a line
-    // correction, the buyer).
+    // Ledger operations; on success the selected buyer's statement is reloaded (and, after a line
+    // correction, the buyer). A failure leaves the statement as it was, with the message in error().
     bool createSale(const SaleModel &sale, const std::vector<SaleItemModel> &lines);
     bool updateSaleItem(std::int64_t saleItemId, double unitQty, double kgPerUnit, double sellingRate);
+    // A sale for the selected buyer from the add-sale dialog: the next free "INV-" + milliseconds number,
+    // the signed-in user, each line in its product's unit.
+    bool recordSale(const TransactionResult &result);
 
     bool isLoading() const { return m_depth > 0; }
     // The last failure's message; cleared by the next successful list load or record lookup.
     const QString &error() const { return m_error; }
+    // Why the selected buyer or its statement could not be read; empty once they were.
+    const QString &loadError() const { return m_loadError; }
 
     // The list's rows; findBuyer gives the record the buyer form edits.
     const std::vector<PartyRow> &buyers() const { return m_buyers; }
@@ -64,18 +70,16 @@ public:
     const PartySummaries &buyersSummary() const { return m_summary; }
 
     const std::optional<CustomerModel> &selectedBuyer() const { return m_selectedBuyer; }
-    const std::vector<SaleModel> &buyerSales() const { return m_buyerSales; }
-    // Newest sale first, then the highest sale id.
-    const std::vector<PartyBillLine> &productsBought() const { return m_productsBought; }
-    const std::vector<PartyPayment> &buyerPayments() const { return m_buyerPayments; }
+    // The selected buyer's statement; its pages are newest sale first, then the highest sale id.
+    PartyStatement &statement() { return m_statement; }
+    const PartyStatement &statement() const { return m_statement; }
 
 private:
     int m_depth = 0;
     QString m_error;
     std::vector<PartyRow> m_buyers;
     PartySummaries m_summary;
+    QString m_loadError;
     std::optional<CustomerModel> m_selectedBuyer;
-    std::vector<SaleModel> m_buyerSales;
-    std::vector<PartyBillLine> m_productsBought;
-    std::vector<PartyPayment> m_buyerPayments;
+    PartyStatement m_statement{BillType::Sale};
 };

@@ -1,6 +1,7 @@
 #include "controllers/seller_controller.h"
 
 #include "controllers/loading_scope.h"
+#include "core/current_user.h"
 #include "core/debug_log.h"
 #include "database/database_helper.h"
 
@@ -134,9 +135,10 @@ void SellerController::getSeller(std::int64_t id)
     try {
         m_selectedSeller = DatabaseHelper::instance().getVendorById(id);
         m_error.clear();
+        m_loadError.clear();
     } catch (const std::exception &e) {
         m_selectedSeller.reset();
-        m_error = failure("Failed to get seller: ", e);
+        m_error = m_loadError = failure("Failed to get seller: ", e);
     }
 }
 
@@ -154,21 +156,12 @@ void SellerController::loadSellerPurchases(std::int64_t id)
 {
     LoadingScope loading(*this, m_depth);
     try {
-        DatabaseHelper &db = DatabaseHelper::instance();
-        std::vector<PurchaseModel> purchases = db.getPurchasesByVendor(id);
-        std::vector<PartyBillLine> lines;
-        for (const Row &row : db.getVendorProductsSupplied(id))
-            lines.push_back(PartyBillLine::fromPurchaseRow(row));
-        std::vector<ProductModel> assigned = db.getVendorAssignedProducts(id);
-        std::vector<PartyPayment> payments;
-        for (const Row &row : db.getPaymentsByVendorId(id))
-            payments.push_back(PartyPayment::fromRow(row));
-        m_sellerPurchases = std::move(purchases);
-        m_productsSupplied = std::move(lines);
-        m_assignedProducts = std::move(assigned);
-        m_sellerPayments = std::move(payments);
+        m_statement.load(id);
+        m_assignedProducts = DatabaseHelper::instance().getVendorAssignedProducts(id);
+        m_loadError.clear();
     } catch (const std::exception &e) {
-        m_error = failure("Failed to load seller purchases: ", e);
+        m_statement.clear();
+        m_error = m_loadError = failure("Failed to load seller purchases: ", e);
     }
 }
 
@@ -213,5 +206,38 @@ bool SellerController::updatePurchaseItem(std::int64_t purchaseItemId, double un
         loadSellerPurchases(id);
         getSeller(id);
     }
+    return true;
+}
+
+bool SellerController::recordPurchase(const TransactionResult &result)
+{
+    if (!m_selectedSeller || !m_selectedSeller->id) {
+        m_error = QStringLiteral("Failed to save purchase: no seller selected");
+        return false;
+    }
+    QString invoice;
+    try {
+        invoice = DatabaseHelper::instance().nextFreeInvoiceNumber(
+            BillType::Purchase, QStringLiteral("PUR-%1").arg(nowLocal().toMSecsSinceEpoch()));
+    } catch (const std::exception &e) {
+        m_error = failure("Failed to save purchase: ", e);
+        notifyListeners();
+        return false;
+    }
+    return createPurchase(purchaseOf(result, *m_selectedSeller->id, invoice, current_user::id()),
+                          purchaseLinesOf(result));
+}
+
+bool SellerController::updateBulkAmount(double bulkAmount)
+{
+    if (!m_selectedSeller || !m_selectedSeller->id)
+        return false;
+    LoadingScope loading(*this, m_depth);
+    VendorModel seller = *m_selectedSeller;
+    seller.bulkAmount = bulkAmount;
+    if (!updateSeller(seller))
+        return false;
+    getSeller(*seller.id);
+    loadSellerPurchases(*seller.id);
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "controllers/party_statement.h"
 #include "core/change_notifier.h"
-#include "models/party_bill_line.h"
-#include "models/party_payment.h"
+#include "models/bill_draft.h"
 #include "models/party_row.h"
 #include "models/party_summaries.h"
 #include "models/product_model.h"
@@ -50,20 +50,29 @@ public:
     // The stored seller, for the seller form; nothing when there is none or it cannot be read (then with
     // the error text). A lookup: it does not notify.
     std::optional<VendorModel> findSeller(std::int64_t id);
-    // The seller's purchases (newest first), their lines, its linked active products and its payments.
+    // The seller's statement (its purchases' totals and the newest changes; lines and payments are read
+    // in pages through statement()) and its linked active products.
     void loadSellerPurchases(std::int64_t id);
     // The products linked to the seller, in link order; nothing when they cannot be read (logged). A
     // form that gets nothing must not save a list in their place: it saves with updateSeller(seller).
     std::optional<std::vector<std::int64_t>> getVendorProductIds(std::int64_t sellerId);
-    // Ledger operations; on success the selected seller's purchases are reloaded (and, after a line
-    // correction, the seller).
+    // Ledger operations; on success the selected seller's statement is reloaded (and, after a line
+    // correction, the seller). A failure leaves the statement as it was, with the message in error().
     bool createPurchase(const PurchaseModel &purchase, const std::vector<PurchaseItemModel> &lines);
     bool updatePurchaseItem(std::int64_t purchaseItemId, double unitQty, double kgPerUnit,
                             double purchaseRate);
+    // A purchase from the selected seller out of the add-purchase dialog: the next free "PUR-" +
+    // milliseconds number, the signed-in user, each line in its product's unit.
+    bool recordPurchase(const TransactionResult &result);
+    // The selected seller with only its bulk amount changed (its product links stay); then the seller
+    // again.
+    bool updateBulkAmount(double bulkAmount);
 
     bool isLoading() const { return m_depth > 0; }
     // The last failure's message; cleared by the next successful list load or record lookup.
     const QString &error() const { return m_error; }
+    // Why the selected seller or its statement could not be read; empty once they were.
+    const QString &loadError() const { return m_loadError; }
 
     // The list's rows; findSeller gives the record the seller form edits.
     const std::vector<PartyRow> &allSellers() const { return m_allSellers; }
@@ -77,12 +86,11 @@ public:
     const PartySummaries &sellersSummary() const { return m_summary; }
 
     const std::optional<VendorModel> &selectedSeller() const { return m_selectedSeller; }
-    const std::vector<PurchaseModel> &sellerPurchases() const { return m_sellerPurchases; }
-    // Newest purchase first, then the highest purchase id.
-    const std::vector<PartyBillLine> &productsSupplied() const { return m_productsSupplied; }
+    // The selected seller's statement; its pages are newest purchase first, then the highest id.
+    PartyStatement &statement() { return m_statement; }
+    const PartyStatement &statement() const { return m_statement; }
     // Active products linked to the seller, by name.
     const std::vector<ProductModel> &assignedProducts() const { return m_assignedProducts; }
-    const std::vector<PartyPayment> &sellerPayments() const { return m_sellerPayments; }
 
 private:
     void applyFilters();
@@ -94,9 +102,8 @@ private:
     std::vector<PartyRow> m_allSellers;
     std::vector<PartyRow> m_filteredSellers;
     PartySummaries m_summary;
+    QString m_loadError;
     std::optional<VendorModel> m_selectedSeller;
-    std::vector<PurchaseModel> m_sellerPurchases;
-    std::vector<PartyBillLine> m_productsSupplied;
+    PartyStatement m_statement{BillType::Purchase};
     std::vector<ProductModel> m_assignedProducts;
-    std::vector<PartyPayment> m_sellerPayments;
 };

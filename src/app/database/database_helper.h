@@ -4,7 +4,9 @@
 #include "database/sqlite/sqlite_connection.h"
 #include "models/bill_list_row.h"
 #include "models/customer_model.h"
+#include "models/party_payment.h"
 #include "models/party_row.h"
+#include "models/party_statement.h"
 #include "models/party_summary.h"
 #include "models/payment_ledger_row.h"
 #include "models/payment_model.h"
@@ -26,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 
 // The one owner of the store's connection. Synchronous: statements run one at a time on the UI thread.
 // Table-specific operations live in database_helper_<area>.cpp.
@@ -196,6 +199,30 @@ public:
         double dayIn = 0, monthIn = 0, dayOut = 0, monthOut = 0;
     };
     PaymentFlows getPaymentFlows(const QString &day, const QString &month);
+
+    // A party's statement in pages, newest bill first (then the highest id); a buyer's sales or a
+    // seller's purchases. Totals are sums in the store; payments are those against the party's bills.
+    PartyStatementTotals getPartyStatementTotals(BillType type, std::int64_t partyId);
+    // The sum of the payments against the party's bills, reversals included. It visits every payment,
+    // so screens read it only when they show it.
+    double getPartyNetPaid(BillType type, std::int64_t partyId);
+    PartyLinesPage getPartyLinesPage(BillType type, std::int64_t partyId,
+                                     const std::optional<BillCursor> &after, int bills);
+    // Newest payment date first, then the highest id.
+    std::vector<PartyPayment> getPartyPaymentsPage(BillType type, std::int64_t partyId,
+                                                   const std::optional<PaymentCursor> &after, int limit);
+    // The party's bills with a balance above 0, in the statement's order.
+    std::vector<PendingBill> getPartyPendingBills(BillType type, std::int64_t partyId,
+                                                  const std::optional<BillCursor> &after, int limit);
+    // The newest rows of the edit log about one record ("Customer", "Vendor", "Product" and its id).
+    std::vector<AuditLogRow> getAuditLog(const QString &referenceType, std::int64_t referenceId, int limit);
+
+    // Current stock of every product that has some, by product id: one grouped query.
+    std::unordered_map<std::int64_t, double> getCurrentStockByProduct();
+    bool invoiceNumberExists(BillType type, const QString &number);
+    // The candidate when no bill of the type uses it, else the next free number: the digits it ends in
+    // count up with their width kept ("INV-000999" → "INV-001000", "INV-999999" → "INV-000000").
+    QString nextFreeInvoiceNumber(BillType type, const QString &candidate);
 
     // Dashboard. Read-only; bounds are date-time texts compared as text, missing sums read as 0.
     double getDashboardSales(const QString &start, const QString &end);

@@ -1,5 +1,6 @@
 #include "database/database_helper.h"
 
+#include "database/ledger/audit_steps.h"
 #include "database/ledger/bill_steps.h"
 #include "database/ledger/ledger_checks.h"
 #include "database/ledger/ledger_error.h"
@@ -32,6 +33,47 @@ double sumOf(Executor &tx, const QString &sql, std::int64_t id)
     return asDouble(tx.rawQuery(sql, {id}).front().cells().front().second);
 }
 
+// The bill a corrected line belongs to, as the edit log names it.
+struct BillFacts
+{
+    QString label; // "Sale INV-7"
+    QString partyType;
+    std::int64_t partyId = 0;
+    double total = 0.0;
+};
+
+BillFacts billFacts(Executor &tx, const ledger::BillKind &kind, std::int64_t billId)
+{
+    const bool sale = &kind == &ledger::BillKind::sale();
+    const Rows rows =
+        tx.rawQuery(QStringLiteral("SELECT invoice_number, %1, total_amount FROM %2 WHERE id = ?")
+                        .arg(sale ? QStringLiteral("customer_id") : QStringLiteral("vendor_id"),
+                             QLatin1String(kind.table)),
+                    {billId});
+    const QString type = QLatin1String(kind.referenceType);
+    if (rows.empty())
+        return {type + QLatin1Char(' ') + QString::number(billId), type, billId, 0.0};
+    const Row &row = rows.front();
+    return {type + QLatin1Char(' ') + asString(row.cells()[0].second),
+            sale ? QStringLiteral("Customer") : QStringLiteral("Vendor"), asInt(row.cells()[1].second),
+            asDouble(row.cells()[2].second)};
+}
+
+void auditLineCorrection(Executor &tx, const ledger::BillKind &kind, std::int64_t billId,
+                         const BillFacts &before, std::int64_t productId, const QString &unit,
+                         const ledger::LineValues &old, const ledger::LineValues &now)
+{
+    const BillFacts after = billFacts(tx, kind, billId);
+    const bool sale = &kind == &ledger::BillKind::sale();
+    ledger::writeAudit(
+        tx, {.action = QStringLiteral("Line corrected"),
+             .module = sale ? QStringLiteral("Sales") : QStringLiteral("Purchases"),
+             .referenceType = after.partyType,
+             .referenceId = after.partyId,
+             .description = ledger::describeLineCorrection(after.label, ledger::productName(tx, productId),
+                                                           unit, old, now, before.total, after.total)});
+}
+
 } // namespace
 
 void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double unitQty, double kgPerUnit,
@@ -45,6 +87,7 @@ void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double u
         const double newQuantity = unitQty * kgPerUnit;
         const QString now = nowIsoText();
         double cost = item.totalCost;
+        const BillFacts billBefore = billFacts(tx, ledger::BillKind::sale(), item.saleId);
 
         if (newQuantity != oldQuantity) {
             const QString unit = item.unit.toUpper();
@@ -106,6 +149,9 @@ void DatabaseHelper::updateSaleItemTransaction(std::int64_t saleItemId, double u
             tx, QStringLiteral("SELECT SUM(total_amount) as sum_total FROM sale_items WHERE sale_id = ?"),
             item.saleId);
         ledger::recalculateBillTotals(tx, ledger::BillKind::sale(), item.saleId, total, total, now);
+        auditLineCorrection(tx, ledger::BillKind::sale(), item.saleId, billBefore, item.productId, item.unit,
+                            {item.unitQty, item.kgPerUnit, oldQuantity, item.sellingRate, item.totalAmount},
+                            {unitQty, kgPerUnit, newQuantity, sellingRate, lineTotal});
     });
 }
 
@@ -120,6 +166,7 @@ void DatabaseHelper::updatePurchaseItemTransaction(std::int64_t purchaseItemId, 
         const double newQuantity = unitQty * kgPerUnit;
         const double difference = newQuantity - oldQuantity;
         const QString now = nowIsoText();
+        const BillFacts billBefore = billFacts(tx, ledger::BillKind::purchase(), item.purchaseId);
 
         const double lineCost = purchaseRate * newQuantity;
         ledger::requireRecordable(lineCost, QStringLiteral("line total"));
@@ -182,5 +229,9 @@ void DatabaseHelper::updatePurchaseItemTransaction(std::int64_t purchaseItemId, 
             ledger::recalculateBillTotals(tx, ledger::BillKind::purchase(), item.purchaseId, lines, total,
                                           now);
         }
+        auditLineCorrection(tx, ledger::BillKind::purchase(), item.purchaseId, billBefore, item.productId,
+                            item.unit,
+                            {item.unitQty, item.kgPerUnit, oldQuantity, item.purchaseRate, item.totalCost},
+                            {unitQty, kgPerUnit, newQuantity, purchaseRate, lineCost});
     });
 }

@@ -1,6 +1,7 @@
 #include "database/database_helper.h"
 
 #include "database/database_migrations.h"
+#include "database/ledger/audit_steps.h"
 #include "format/date_time_text.h"
 #include "models/model_parsing.h"
 
@@ -83,6 +84,57 @@ void insertVendorProducts(Executor &executor, std::int64_t vendorId,
     }
 }
 
+// The edit log's row for a product that stops being offered.
+void auditProductRemoval(Executor &executor, const ProductModel &product, bool deleted)
+{
+    const QString what = QStringLiteral("%1 (SKU %2)").arg(product.name, product.sku);
+    ledger::writeAudit(
+        executor,
+        {.action = deleted ? QStringLiteral("Product deleted") : QStringLiteral("Product deactivated"),
+         .module = QStringLiteral("Products"),
+         .referenceType = QStringLiteral("Product"),
+         .referenceId = *product.id,
+         .description = deleted ? what + QStringLiteral(": deleted; no bill refers to it")
+                                : what + QStringLiteral(": active \u2192 inactive")});
+}
+
+// Sets a product inactive; the edit log notes it when it was active.
+int deactivate(Executor &executor, const ProductModel &stored)
+{
+    const int changed = executor.update(
+        kProducts,
+        {{QStringLiteral("is_active"), std::int64_t{0}}, {QStringLiteral("updated_at"), nowIsoText()}}, kById,
+        {*stored.id});
+    if (changed > 0 && stored.isActive)
+        auditProductRemoval(executor, stored, false);
+    return changed;
+}
+
+// A seller's bulk amount is money the books account for: a change is logged.
+void auditBulkAmount(Executor &executor, const VendorModel &vendor, double before)
+{
+    if (vendor.bulkAmount == before)
+        return;
+    ledger::writeAudit(
+        executor,
+        {.action = QStringLiteral("Bulk amount changed"),
+         .module = QStringLiteral("Sellers"),
+         .referenceType = QStringLiteral("Vendor"),
+         .referenceId = *vendor.id,
+         .description = QStringLiteral("%1: bulk amount %2")
+                            .arg(vendor.name, ledger::auditChange(ledger::auditMoney(before),
+                                                                  ledger::auditMoney(vendor.bulkAmount)))});
+}
+
+std::optional<double> storedBulkAmount(Executor &executor, std::int64_t vendorId)
+{
+    const Rows rows =
+        executor.rawQuery(QStringLiteral("SELECT bulk_amount FROM vendors WHERE id = ?"), {vendorId});
+    if (rows.empty())
+        return std::nullopt;
+    return asDouble(rows.front().cells().front().second);
+}
+
 } // namespace
 
 // Products
@@ -98,7 +150,13 @@ int DatabaseHelper::updateProduct(const ProductModel &product)
 {
     if (!product.id)
         return 0;
-    return update(kProducts, product.toMap(), kById, {*product.id});
+    return transaction([&](Executor &executor) {
+        const std::optional<Row> stored = executor.queryById(kProducts, *product.id);
+        const int changed = executor.update(kProducts, product.toMap(), kById, {*product.id});
+        if (changed > 0 && stored && asFlag(stored->value(u"is_active")) && !product.isActive)
+            auditProductRemoval(executor, product, false);
+        return changed;
+    });
 }
 
 std::optional<ProductModel> DatabaseHelper::getProductById(std::int64_t id)
@@ -121,15 +179,21 @@ std::vector<ProductRow> DatabaseHelper::getActiveProductRows()
 
 int DatabaseHelper::deactivateProduct(std::int64_t id)
 {
-    return update(
-        kProducts,
-        {{QStringLiteral("is_active"), std::int64_t{0}}, {QStringLiteral("updated_at"), nowIsoText()}}, kById,
-        {id});
+    return transaction([&](Executor &executor) {
+        const std::optional<Row> stored = executor.queryById(kProducts, id);
+        return stored ? deactivate(executor, ProductModel::fromMap(*stored)) : 0;
+    });
 }
 
 int DatabaseHelper::deleteProduct(std::int64_t id)
 {
-    return remove(kProducts, kById, {id});
+    return transaction([&](Executor &executor) {
+        const std::optional<Row> stored = executor.queryById(kProducts, id);
+        const int removed = executor.remove(kProducts, kById, {id});
+        if (removed > 0 && stored)
+            auditProductRemoval(executor, ProductModel::fromMap(*stored), true);
+        return removed;
+    });
 }
 
 std::optional<ProductModel> DatabaseHelper::findActiveProductByName(const QString &name,
@@ -150,8 +214,10 @@ std::optional<ProductModel> DatabaseHelper::findActiveProductByName(const QStrin
 DatabaseHelper::ProductRemoval DatabaseHelper::removeProduct(std::int64_t id)
 {
     return transaction([&](Executor &executor) {
-        if (!executor.queryById(kProducts, id))
+        const std::optional<Row> stored = executor.queryById(kProducts, id);
+        if (!stored)
             return ProductRemoval::NotFound;
+        const ProductModel product = ProductModel::fromMap(*stored);
         const Rows referred = executor.rawQuery(
             QStringLiteral("SELECT EXISTS (SELECT 1 FROM purchase_items WHERE product_id = ?1) "
                            "OR EXISTS (SELECT 1 FROM sale_items WHERE product_id = ?1) "
@@ -159,16 +225,14 @@ DatabaseHelper::ProductRemoval DatabaseHelper::removeProduct(std::int64_t id)
                            "OR EXISTS (SELECT 1 FROM stock_movements WHERE product_id = ?1) AS referred"),
             {id});
         if (asFlag(referred.front().value(u"referred"))) {
-            executor.update(kProducts,
-                            {{QStringLiteral("is_active"), std::int64_t{0}},
-                             {QStringLiteral("updated_at"), nowIsoText()}},
-                            kById, {id});
+            deactivate(executor, product);
             return ProductRemoval::Deactivated;
         }
         // Explicitly: a store that does not enforce its foreign keys would keep the links.
         if (DatabaseMigrations::tableExists(executor, kVendorProducts))
             executor.remove(kVendorProducts, QStringLiteral("product_id = ?"), {id});
         executor.remove(kProducts, kById, {id});
+        auditProductRemoval(executor, product, true);
         return ProductRemoval::Deleted;
     });
 }
@@ -253,7 +317,13 @@ int DatabaseHelper::updateVendor(const VendorModel &vendor)
 {
     if (!vendor.id)
         return 0;
-    return update(kVendors, vendor.toMap(), kById, {*vendor.id});
+    return transaction([&](Executor &executor) {
+        const std::optional<double> before = storedBulkAmount(executor, *vendor.id);
+        const int updated = executor.update(kVendors, vendor.toMap(), kById, {*vendor.id});
+        if (updated > 0 && before)
+            auditBulkAmount(executor, vendor, *before);
+        return updated;
+    });
 }
 
 VendorModel DatabaseHelper::createVendorWithProducts(const VendorModel &vendor,
@@ -275,10 +345,13 @@ int DatabaseHelper::updateVendorWithProducts(const VendorModel &vendor,
         _ensureVendorProductsTableExists(executor);
         if (!vendor.id)
             return 0;
+        const std::optional<double> before = storedBulkAmount(executor, *vendor.id);
         const int updated = executor.update(kVendors, vendor.toMap(), kById, {*vendor.id});
         // No such seller: its list is left alone rather than filled with rows for a missing id.
         if (updated == 0)
             return 0;
+        if (before)
+            auditBulkAmount(executor, vendor, *before);
         executor.remove(kVendorProducts, QStringLiteral("vendor_id = ?"), {*vendor.id});
         insertVendorProducts(executor, *vendor.id, productIds);
         return updated;

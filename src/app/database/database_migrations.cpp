@@ -316,6 +316,18 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     if (tableExists(db, QStringLiteral("purchases")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_party_totals ON purchases "
                                   "(vendor_id, id, total_amount, paid_amount, balance_amount)"));
+    // A party's statement pages through its bills newest first (getPartyLinesPage and the pending bills):
+    // without these, every page sorts all the party's bills, tens of thousands for the walk-in buyer.
+    if (tableExists(db, QStringLiteral("sales")))
+        db.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_sales_customer_date ON sales (customer_id, sale_date, id)"));
+    if (tableExists(db, QStringLiteral("purchases")))
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_vendor_date ON purchases "
+                                  "(vendor_id, purchase_date, id)"));
+    // The edit log is read per party or product, newest first.
+    if (tableExists(db, QStringLiteral("audit_logs")))
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_audit_logs_reference ON audit_logs "
+                                  "(reference_type, reference_id, id)"));
     // The lists page newest first by date, then invoice number; these give that order and cover the
     // status, amount and party filters, so a page reads a few index entries instead of sorting every bill.
     // An amount range is counted from the bills in that range alone, and the bills holding a product are

@@ -8,5 +8,6 @@ PartyPayment PartyPayment::fromRow(const Row &row)
     result.payment = PaymentModel::fromMap(row);
     result.billId = asInt(row.contains(u"sale_id") ? row.value(u"sale_id") : row.value(u"purchase_id"));
     result.billTotal = asDouble(row.value(u"total_amount"));
+    result.storedDate = asString(row.value(u"payment_date"));
     return result;
 }

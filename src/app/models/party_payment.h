@@ -3,6 +3,8 @@
 #include "core/value.h"
 #include "models/payment_model.h"
 
+#include <QString>
+
 #include <cstdint>
 
 // A payment against one of a buyer's sales or a seller's purchases, with that bill's id and total.
@@ -11,6 +13,7 @@ struct PartyPayment final
     PaymentModel payment{};
     std::int64_t billId = 0;
     double billTotal = 0.0;
+    QString storedDate{}; // payment_date as stored, where the next page of payments starts
 
     // A row of getPaymentsByCustomerId ("sale_id") or getPaymentsByVendorId ("purchase_id").
     static PartyPayment fromRow(const Row &row);

@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/app_paths.h"
+#include "core/current_user.h"
 #include "core/debug_log.h"
 #include "core/private_files.h"
 #include "database/database_helper.h"
@@ -94,6 +95,7 @@ AuthService &AuthService::instance()
 void AuthService::resetForTesting()
 {
     slot().reset();
+    current_user::clear();
 }
 
 std::int64_t AuthService::currentUserId() const
@@ -161,8 +163,10 @@ void AuthService::_restoreSession()
         if (!record.is_object() || !record.contains("userId") || !record["userId"].is_number_integer())
             return;
         const auto user = DatabaseHelper::instance().getUserById(record["userId"].get<std::int64_t>());
-        if (user && user->isActive)
+        if (user && user->isActive) {
             m_user = user;
+            current_user::set(currentUserId());
+        }
     } catch (const std::exception &e) {
         debugLog(QStringLiteral("Error restoring auth session: ") + errorText(e));
     }
@@ -202,6 +206,7 @@ void AuthService::_clearSession()
 void AuthService::_signIn(const UserModel &user)
 {
     m_user = user;
+    current_user::set(currentUserId());
     _saveSession(user);
     notifyListeners();
 }
@@ -360,6 +365,7 @@ void AuthService::cancelGoogleSignIn()
 QCoro::Task<> AuthService::logout()
 {
     m_user.reset();
+    current_user::clear();
     _clearSession();
     notifyListeners();
     co_return;

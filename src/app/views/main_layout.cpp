@@ -4,11 +4,15 @@
 #include "components/sidebar.h"
 #include "core/routes.h"
 #include "views/bills/bill_list_screen.h"
+#include "views/buyers/buyer_details_screen.h"
 #include "views/buyers/buyers_screen.h"
 #include "views/dashboard/dashboard_screen.h"
 #include "views/payments/payments_screen.h"
 #include "views/print/print_page.h"
 #include "views/products/products_screen.h"
+#include "views/purchases/new_purchase_screen.h"
+#include "views/sales/new_sale_screen.h"
+#include "views/sellers/seller_details_screen.h"
 #include "views/sellers/sellers_screen.h"
 #include "views/shared/not_found_screen.h"
 #include "views/stock/stock_screen.h"
@@ -107,6 +111,26 @@ QWidget *payments(const RouteTarget &, const Navigate &)
     return new PaymentsScreen();
 }
 
+QWidget *buyerDetails(const RouteTarget &target, const Navigate &onNavigate)
+{
+    return new BuyerDetailsScreen(target.id, onNavigate);
+}
+
+QWidget *sellerDetails(const RouteTarget &target, const Navigate &onNavigate)
+{
+    return new SellerDetailsScreen(target.id, onNavigate);
+}
+
+QWidget *newSale(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new NewSaleScreen(onNavigate);
+}
+
+QWidget *newPurchase(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new NewPurchaseScreen(onNavigate);
+}
+
 Factory factoryFor(Screen screen)
 {
     switch (screen) {
@@ -115,23 +139,23 @@ Factory factoryFor(Screen screen)
     case Screen::sellers:
         return &sellers;
     case Screen::sellerDetails:
-        return &dashboard;
+        return &sellerDetails;
     case Screen::buyers:
         return &buyers;
     case Screen::buyerDetails:
-        return &dashboard;
+        return &buyerDetails;
     case Screen::products:
         return &products;
     case Screen::purchases:
         return &purchases;
     case Screen::newPurchase:
-        return &dashboard;
+        return &newPurchase;
     case Screen::stock:
         return &stock;
     case Screen::sales:
         return &sales;
     case Screen::newSale:
-        return &dashboard;
+        return &newSale;
     case Screen::payments:
         return &payments;
     case Screen::reports:

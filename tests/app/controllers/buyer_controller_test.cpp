@@ -108,33 +108,43 @@ TEST_F(BuyerControllerTest, AddsAndUpdatesAnyNameAndLoadsABuyersStatement)
     controller.getBuyer(meena);
     ASSERT_TRUE(controller.selectedBuyer());
     EXPECT_TRUE(controller.error().isEmpty());
-    EXPECT_TRUE(controller.buyerSales().empty());
+    EXPECT_EQ(controller.statement().totals(), PartyStatementTotals{});
+    const auto firstLines = [&] { return controller.statement().lines(std::nullopt)->lines; };
+    EXPECT_TRUE(firstLines().empty());
 
     const auto lines = std::vector{saleLine(rice, 4, 25)};
     ASSERT_TRUE(controller.createSale(
         sale(meena, QStringLiteral("INV-A"), QStringLiteral("2026-03-01T10:00:00"), lines, 40), lines));
-    ASSERT_EQ(controller.buyerSales().size(), 1u);
-    ASSERT_EQ(controller.productsBought().size(), 1u);
-    const PartyBillLine line = controller.productsBought()[0];
+    EXPECT_EQ(controller.statement().totals(), (PartyStatementTotals{1, 100, 40, 60, 1}));
+    EXPECT_EQ(controller.statement().netPaid(), 40.0);
+    ASSERT_EQ(firstLines().size(), 1u);
+    const PartyBillLine line = firstLines()[0];
     EXPECT_EQ(line.productName, QStringLiteral("Rice"));
     EXPECT_EQ(line.quantity, 4);
     EXPECT_EQ(line.rate, 25);
     EXPECT_EQ(line.billTotal, 100);
     EXPECT_EQ(line.balance, 60);
     EXPECT_EQ(line.status, QStringLiteral("Partial"));
-    ASSERT_EQ(controller.buyerPayments().size(), 1u);
-    EXPECT_EQ(controller.buyerPayments()[0].payment.amount, 40);
-    EXPECT_EQ(controller.buyerPayments()[0].billId, line.billId);
-    EXPECT_EQ(controller.buyerPayments()[0].billTotal, 100);
+    const auto payments = *controller.statement().payments(std::nullopt);
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0].payment.amount, 40);
+    EXPECT_EQ(payments[0].billId, line.billId);
+    EXPECT_EQ(payments[0].billTotal, 100);
 
     EXPECT_TRUE(controller.updateSaleItem(line.lineId, 2, 2, 30));
-    EXPECT_EQ(controller.productsBought()[0].billTotal, 120);
+    EXPECT_EQ(firstLines()[0].billTotal, 120);
+    ASSERT_EQ(controller.statement().recentChanges().size(), 1u);
+    EXPECT_EQ(controller.statement().recentChanges()[0].action, QStringLiteral("Line corrected"));
 
+    const int version = controller.statement().version();
     EXPECT_FALSE(controller.createSale(sale(meena, QStringLiteral("INV-B"),
                                             QStringLiteral("2026-03-02T10:00:00"), {saleLine(rice, 5000, 1)}),
                                        {saleLine(rice, 5000, 1)}));
     EXPECT_TRUE(controller.error().startsWith(QStringLiteral("Failed to save sale: Insufficient stock")));
-    EXPECT_EQ(controller.buyerSales().size(), 1u);
+    // The statement stays as it was, loaded.
+    EXPECT_TRUE(controller.loadError().isEmpty());
+    EXPECT_EQ(controller.statement().version(), version);
+    EXPECT_EQ(controller.statement().totals().bills, 1);
 }
 
 TEST_F(BuyerControllerTest, WritesARefusingStoreRejectsChangeNothing)

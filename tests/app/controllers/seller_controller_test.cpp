@@ -183,16 +183,18 @@ TEST_F(SellerControllerTest, ListsSellersWithPurchaseTotalsAndAStatement)
     const auto lines = std::vector{purchaseLine(rice, 10, 40)};
     ASSERT_TRUE(controller.createPurchase(
         purchase(ravi, QStringLiteral("PUR-1"), QStringLiteral("2026-01-05T10:00:00"), lines, 100), lines));
-    ASSERT_EQ(controller.sellerPurchases().size(), 1u);
-    ASSERT_EQ(controller.productsSupplied().size(), 1u);
-    EXPECT_EQ(controller.productsSupplied()[0].lineTotal, 400);
-    EXPECT_EQ(controller.productsSupplied()[0].billTotal, 400);
+    const auto firstLines = [&] { return controller.statement().lines(std::nullopt)->lines; };
+    EXPECT_EQ(controller.statement().totals().bills, 1);
+    ASSERT_EQ(firstLines().size(), 1u);
+    EXPECT_EQ(firstLines()[0].lineTotal, 400);
+    EXPECT_EQ(firstLines()[0].billTotal, 400);
     ASSERT_EQ(controller.assignedProducts().size(), 1u);
-    ASSERT_EQ(controller.sellerPayments().size(), 1u);
-    EXPECT_EQ(controller.sellerPayments()[0].payment.amount, 100);
+    const auto payments = *controller.statement().payments(std::nullopt);
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0].payment.amount, 100);
 
-    EXPECT_TRUE(controller.updatePurchaseItem(controller.productsSupplied()[0].lineId, 2, 6, 40));
-    EXPECT_EQ(controller.productsSupplied()[0].quantity, 12);
+    EXPECT_TRUE(controller.updatePurchaseItem(firstLines()[0].lineId, 2, 6, 40));
+    EXPECT_EQ(firstLines()[0].quantity, 12);
 
     controller.loadSellers();
     EXPECT_EQ(controller.sellersSummary().find(ravi), (PartySummary{ravi, 480, 100, 380}));

@@ -76,10 +76,12 @@ TEST_P(ProductRemovalTest, OnlyAProductNoBillNeedsIsDeletedAnyOtherIsKeptInactiv
     const std::vector<Rows> after = snapshot();
     for (std::size_t table = 0; table < before.size(); ++table) {
         const QString name = DatabaseMigrations::tableNames()[static_cast<qsizetype>(table)];
-        if (name != QLatin1String("products")) {
+        if (name != QLatin1String("products") && name != QLatin1String("audit_logs")) {
             EXPECT_EQ(after[table], before[table]) << name.toStdString();
         }
     }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM audit_logs WHERE action = 'Product deactivated'")),
+              2.0);
     EXPECT_FALSE(db().getProductById(dal)->isActive);
     EXPECT_FALSE(db().getProductById(salt)->isActive);
     EXPECT_EQ(

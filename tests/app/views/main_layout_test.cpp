@@ -112,9 +112,12 @@ TEST_F(MainLayoutTest, TheSidebarHighlightFollowsTheRoute)
         EXPECT_EQ(shell->currentRoute(), c.route);
         EXPECT_EQ(activeRoutes(), c.active);
         // A name outside the table says so; until their screens exist, the others show the dashboard.
-        const bool known = MainLayout::resolveRoute(c.route).screen != Screen::notFound;
-        EXPECT_EQ(QByteArray(shell->currentScreen()->metaObject()->className()),
-                  known ? dashboardClass : QByteArray("NotFoundScreen"));
+        const Screen screen = MainLayout::resolveRoute(c.route).screen;
+        const QByteArray expected = screen == Screen::notFound        ? QByteArray("NotFoundScreen")
+                                    : screen == Screen::buyerDetails  ? QByteArray("BuyerDetailsScreen")
+                                    : screen == Screen::sellerDetails ? QByteArray("SellerDetailsScreen")
+                                                                      : dashboardClass;
+        EXPECT_EQ(QByteArray(shell->currentScreen()->metaObject()->className()), expected);
     }
 }
 
