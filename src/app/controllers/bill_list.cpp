@@ -11,7 +11,8 @@ BillList::BillList(QString type, QObject *parent)
 
 QString BillList::failure(const std::exception &e) const
 {
-    return (isSale() ? QStringLiteral("Failed to load sales: ") : QStringLiteral("Failed to load purchases: ")) +
+    return (isSale() ? QStringLiteral("Failed to load sales: ")
+                     : QStringLiteral("Failed to load purchases: ")) +
            QString::fromUtf8(e.what());
 }
 

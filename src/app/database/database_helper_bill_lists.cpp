@@ -23,10 +23,19 @@ struct ListKind
 
 const ListKind &kindOf(const QString &type)
 {
-    static const ListKind sales{"sales",     "sale_date", "customer_id", "customers",
-                                "sale_items", "sale_id",  bill_listing::kSalesInvoiceSearch};
-    static const ListKind purchases{"purchases",      "purchase_date", "vendor_id",
-                                    "vendors",        "purchase_items", "purchase_id",
+    static const ListKind sales{"sales",
+                                "sale_date",
+                                "customer_id",
+                                "customers",
+                                "sale_items",
+                                "sale_id",
+                                bill_listing::kSalesInvoiceSearch};
+    static const ListKind purchases{"purchases",
+                                    "purchase_date",
+                                    "vendor_id",
+                                    "vendors",
+                                    "purchase_items",
+                                    "purchase_id",
                                     bill_listing::kPurchasesInvoiceSearch};
     if (type == QLatin1String("Sale"))
         return sales;
@@ -74,13 +83,15 @@ std::int64_t DatabaseHelper::countBillList(const QString &type, const QString &s
 {
     const ListKind &k = kindOf(type);
     const Where w = listWhere(k, search, false);
-    Statement stmt = database().prepare(QStringLiteral("SELECT COUNT(*) FROM %1 b").arg(L(k.table)) + w.text());
+    Statement stmt =
+        database().prepare(QStringLiteral("SELECT COUNT(*) FROM %1 b").arg(L(k.table)) + w.text());
     stmt.bindAll(w.params);
     return stmt.step() ? asInt(stmt.column(0)) : 0;
 }
 
 std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, const QString &search,
-                                                           std::int64_t offset, std::int64_t limit, bool fromOldest)
+                                                           std::int64_t offset, std::int64_t limit,
+                                                           bool fromOldest)
 {
     const ListKind &k = kindOf(type);
     Where w = listWhere(k, search, true);
@@ -91,9 +102,11 @@ std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, 
         QStringLiteral("SELECT b.id, b.invoice_number, b.%1, pt.name, "
                        "(SELECT COUNT(*) FROM %2 i WHERE i.%3 = b.id), b.total_amount, b.paid_amount, "
                        "b.balance_amount, b.payment_status FROM %4 b LEFT JOIN %5 pt ON pt.id = b.%6")
-            .arg(L(k.dateColumn), L(k.itemsTable), L(k.itemsKey), L(k.table), L(k.partyTable), L(k.partyColumn)) +
+            .arg(L(k.dateColumn), L(k.itemsTable), L(k.itemsKey), L(k.table), L(k.partyTable),
+                 L(k.partyColumn)) +
         w.text() +
-        QStringLiteral(" ORDER BY b.%1%2, b.created_at%2, b.id%2 LIMIT ? OFFSET ?").arg(L(k.dateColumn), direction);
+        QStringLiteral(" ORDER BY b.%1%2, b.created_at%2, b.id%2 LIMIT ? OFFSET ?")
+            .arg(L(k.dateColumn), direction);
     Statement stmt = database().prepare(sql);
     stmt.bindAll(w.params);
     std::vector<BillListRow> rows;

@@ -10,7 +10,7 @@ struct BillListRow final
 {
     std::int64_t id = 0;
     QString invoiceNumber{};
-    QString date{}; // as stored
+    QString date{};                   // as stored
     std::optional<QString> partyName; // absent when no party record has the bill's party id
     std::int64_t itemCount = 0;
     double totalAmount = 0.0;

@@ -43,8 +43,8 @@ const Texts &textsFor(bool sale)
         QStringLiteral("New Invoice"),
         routes::newSale,
         QStringLiteral("Search invoices by reference # or customer name..."),
-        {QStringLiteral("Today's Sales"), QStringLiteral("This Month"), QStringLiteral("Customer Receivables"),
-         QStringLiteral("Total Revenue")},
+        {QStringLiteral("Today's Sales"), QStringLiteral("This Month"),
+         QStringLiteral("Customer Receivables"), QStringLiteral("Total Revenue")},
         QStringLiteral("Invoice #"),
         QStringLiteral("Customer / Party"),
         QStringLiteral("Total Amount"),
@@ -147,7 +147,8 @@ TableCell BillListModel::cell(int sourceRow, int column) const
         c.text = r.partyName.value_or(t.standardParty);
         break;
     case ItemsColumn:
-        c.text = QString::number(r.itemCount) + (r.itemCount == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+        c.text = QString::number(r.itemCount) +
+                 (r.itemCount == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
         break;
     case TotalColumn:
         c.text = rupees(r.totalAmount);
@@ -206,7 +207,8 @@ BillListScreen::BillListScreen(const QString &type, Navigate onNavigate, QWidget
     }
     setTiles(m_tiles);
 
-    m_search = new SearchField(t.search, [this](const QString &text) { m_list->setSearch(text); }, this, 200);
+    m_search = new SearchField(
+        t.search, [this](const QString &text) { m_list->setSearch(text); }, this, 200);
     toolbar()->addWidget(m_search, 1);
     m_search->setMaximumWidth(QWIDGETSIZE_MAX);
     auto *reload = new QToolButton(this);
@@ -287,7 +289,8 @@ void BillListScreen::printBill(int row)
             stack->pushScreen(new PrintPreviewPage(bill));
     } catch (const std::exception &e) {
         // The bill went away since the list was read.
-        Toast::show(this, QStringLiteral("Unable to load transaction details: ") + QString::fromUtf8(e.what()),
+        Toast::show(this,
+                    QStringLiteral("Unable to load transaction details: ") + QString::fromUtf8(e.what()),
                     Toast::Kind::Error);
     }
 }

@@ -22,7 +22,8 @@ protected:
     }
     std::unique_ptr<BillListScreen> open(const QString &type)
     {
-        auto screen = std::make_unique<BillListScreen>(type, [this](const QString &route) { navigated = route; });
+        auto screen =
+            std::make_unique<BillListScreen>(type, [this](const QString &route) { navigated = route; });
         screen->resize(1280, 800);
         screen->show();
         return screen;
@@ -56,11 +57,14 @@ TEST_F(BillListScreenTest, SalesRowsTilesSearchAndActions)
     const auto one = saleLine(rice, 1, 100);
     const auto two = saleLine(dal, 2, 50);
     // Paid in full, a balance of 0.01, and a bill of a buyer whose record is gone.
-    db().saveSaleTransaction(sale(meena, QStringLiteral("INV-101"), QStringLiteral("2026-01-10"), {one}, 100), {one});
-    db().saveSaleTransaction(sale(ganesh, QStringLiteral("INV-102"), QStringLiteral("2026-01-10"), {one, two}, 199.99),
-                             {one, two});
-    db().saveSaleTransaction(sale(meena, QStringLiteral("INV-103"), QStringLiteral("2025-12-31"), {one, two, one}, 0),
-                             {one, two, one});
+    db().saveSaleTransaction(sale(meena, QStringLiteral("INV-101"), QStringLiteral("2026-01-10"), {one}, 100),
+                             {one});
+    db().saveSaleTransaction(
+        sale(ganesh, QStringLiteral("INV-102"), QStringLiteral("2026-01-10"), {one, two}, 199.99),
+        {one, two});
+    db().saveSaleTransaction(
+        sale(meena, QStringLiteral("INV-103"), QStringLiteral("2025-12-31"), {one, two, one}, 0),
+        {one, two, one});
     db().rawQuery(QStringLiteral("PRAGMA foreign_keys = OFF"));
     db().rawQuery(QStringLiteral("UPDATE sales SET customer_id = 999 WHERE invoice_number = 'INV-103'"));
     db().rawQuery(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -119,21 +123,23 @@ TEST_F(BillListScreenTest, WindowsJoinIntoThePlainListAndFailuresAreShown)
     const auto meena = addCustomer(QStringLiteral("Meena Stores"));
     db().rawQuery(QStringLiteral("BEGIN"));
     for (int i = 0; i < 450; ++i)
-        db().rawQuery(QStringLiteral("INSERT INTO sales (invoice_number, customer_id, sale_date, subtotal, discount, "
-                                     "tax, total_amount, paid_amount, balance_amount, payment_status, payment_method, "
-                                     "created_by, created_at, updated_at) VALUES (?, ?, ?, 1, 0, 0, 1, 0, 1, 'Unpaid', "
-                                     "'Cash', 1, ?, ?)"),
-                      {QStringLiteral("INV-%1").arg(i), meena, QStringLiteral("2026-01-%1").arg(1 + i % 7, 2, 10, QLatin1Char('0')),
-                       QStringLiteral("2026-01-01T10:%1:00.000").arg(i % 50, 2, 10, QLatin1Char('0')),
-                       QStringLiteral("2026-01-01T10:00:00.000")});
+        db().rawQuery(
+            QStringLiteral("INSERT INTO sales (invoice_number, customer_id, sale_date, subtotal, discount, "
+                           "tax, total_amount, paid_amount, balance_amount, payment_status, payment_method, "
+                           "created_by, created_at, updated_at) VALUES (?, ?, ?, 1, 0, 0, 1, 0, 1, 'Unpaid', "
+                           "'Cash', 1, ?, ?)"),
+            {QStringLiteral("INV-%1").arg(i), meena,
+             QStringLiteral("2026-01-%1").arg(1 + i % 7, 2, 10, QLatin1Char('0')),
+             QStringLiteral("2026-01-01T10:%1:00.000").arg(i % 50, 2, 10, QLatin1Char('0')),
+             QStringLiteral("2026-01-01T10:00:00.000")});
     db().rawQuery(QStringLiteral("COMMIT"));
     for (const QString &text : {QString(), QStringLiteral("inv-1")}) {
         SCOPED_TRACE(text.toStdString());
         QStringList expected;
-        for (const Row &r : db().rawQuery(
-                 QStringLiteral("SELECT invoice_number FROM sales WHERE invoice_number LIKE ? "
-                                "ORDER BY sale_date DESC, created_at DESC, id DESC"),
-                 {QLatin1Char('%') + text + QLatin1Char('%')}))
+        for (const Row &r :
+             db().rawQuery(QStringLiteral("SELECT invoice_number FROM sales WHERE invoice_number LIKE ? "
+                                          "ORDER BY sale_date DESC, created_at DESC, id DESC"),
+                           {QLatin1Char('%') + text + QLatin1Char('%')}))
             expected << std::get<QString>(r.value(u"invoice_number"));
         BillList list(QStringLiteral("Sale"));
         list.setSearch(text);
