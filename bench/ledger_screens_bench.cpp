@@ -1,10 +1,12 @@
-// The payments and stock screens on the five-year store against the one-month store: opening the
-// payments ledger to its first rows, a search, the last rows of the whole ledger, and the stock list.
+// The payments, sales and stock screens on the five-year store against the one-month store: opening the
+// payments ledger and the sales list to their first rows, a search, the last rows of the whole list, and
+// the stock list.
 // Figures are medians over repetitions, compared in the same run.
 
 #include "bench_report.h"
 #include "bench_stores.h"
 
+#include "controllers/bill_list.h"
 #include "controllers/payments_ledger.h"
 #include "controllers/stock_controller.h"
 #include "core/clock.h"
@@ -87,6 +89,45 @@ const std::vector<Case> &cases()
                  sink += ledger.row(i).amount;
              benchmark::DoNotOptimize(sink);
              return std::int64_t{ledger.rowCount()};
+         },
+         1.5},
+        {"sales-open",
+         [] {
+             BillList list(QStringLiteral("Sale"));
+             list.load();
+             double sink = 0;
+             for (int i = 0; i < std::min(list.rowCount(), 16); ++i)
+                 sink += list.row(i).totalAmount;
+             benchmark::DoNotOptimize(sink);
+             return std::int64_t{list.rowCount()};
+         },
+         1.5},
+        {"sales-search",
+         [] {
+             static BillList *list = nullptr;
+             static bool spaced = false;
+             if (!list) {
+                 list = new BillList(QStringLiteral("Sale"));
+                 list->load();
+             }
+             spaced = !spaced;
+             list->setSearch(spaced ? QStringLiteral("meena") : QStringLiteral("menon"));
+             double sink = 0;
+             for (int i = 0; i < std::min(list->rowCount(), 16); ++i)
+                 sink += list->row(i).totalAmount;
+             benchmark::DoNotOptimize(sink);
+             return std::int64_t{list->rowCount()};
+         },
+         3.0},
+        {"sales-end",
+         [] {
+             BillList list(QStringLiteral("Sale"));
+             list.load();
+             double sink = 0;
+             for (int i = std::max(0, list.rowCount() - 16); i < list.rowCount(); ++i)
+                 sink += list.row(i).totalAmount;
+             benchmark::DoNotOptimize(sink);
+             return std::int64_t{list.rowCount()};
          },
          1.5},
         {"stock-open",

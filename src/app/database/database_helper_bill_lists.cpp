@@ -82,6 +82,14 @@ std::optional<QString> optionalText(const Value &v)
 std::int64_t DatabaseHelper::countBillList(const QString &type, const QString &search)
 {
     const ListKind &k = kindOf(type);
+    if (search.isEmpty()) {
+        // Every bill: the month counts the triggers keep add up to it.
+        Statement stmt =
+            database().prepare(QStringLiteral("SELECT COALESCE(SUM(bills), 0) FROM %1 WHERE kind = ?")
+                                   .arg(L(bill_listing::kMonthCounts)));
+        stmt.bindAll({type});
+        return stmt.step() ? asInt(stmt.column(0)) : 0;
+    }
     const Where w = listWhere(k, search, false);
     Statement stmt =
         database().prepare(QStringLiteral("SELECT COUNT(*) FROM %1 b").arg(L(k.table)) + w.text());

@@ -32,6 +32,7 @@ struct Texts
     QString standardParty, printAction, paymentAction, summaryParty;
     QString emptyTitle, emptyText, emptyAction;
     QString emptyIcon;
+    QString printIcon, paymentIcon;
 };
 
 const Texts &textsFor(bool sale)
@@ -57,6 +58,8 @@ const Texts &textsFor(bool sale)
         QStringLiteral("Generate your first sales invoice for a customer or client."),
         QStringLiteral("Create New Invoice"),
         QStringLiteral("receipt_long"),
+        QStringLiteral("print"),
+        QStringLiteral("add"),
     };
     static const Texts purchases{
         QStringLiteral("Purchases & Procurement"),
@@ -79,6 +82,8 @@ const Texts &textsFor(bool sale)
         QStringLiteral("Record your first stock or raw material purchase from a supplier."),
         QStringLiteral("Add Purchase Bill"),
         QStringLiteral("shopping_bag"),
+        QStringLiteral("receipt"),
+        QStringLiteral("payments"),
     };
     return sale ? sales : purchases;
 }
@@ -104,15 +109,15 @@ enum Column
 std::vector<TableColumn> billColumns(const Texts &t)
 {
     return {
-        {t.number, CellStyle::Strong, 170},
-        {QStringLiteral("Date"), CellStyle::Plain, 110},
-        {t.party, CellStyle::Plain, 180, true},
-        {QStringLiteral("Items"), CellStyle::Muted, 80},
-        {t.total, CellStyle::Plain, 120, false, Qt::AlignRight},
-        {t.paid, CellStyle::Plain, 110, false, Qt::AlignRight},
-        {QStringLiteral("Pending Due"), CellStyle::Strong, 120, false, Qt::AlignRight},
-        {QStringLiteral("Status"), CellStyle::Pill, 100},
-        {QStringLiteral("Actions"), CellStyle::Actions, 170},
+        {t.number, CellStyle::Strong, 150},
+        {QStringLiteral("Date"), CellStyle::Plain, 105},
+        {t.party, CellStyle::Plain, 130, true},
+        {QStringLiteral("Items"), CellStyle::Muted, 70},
+        {t.total, CellStyle::Plain, 115, false, Qt::AlignRight},
+        {t.paid, CellStyle::Plain, 105, false, Qt::AlignRight},
+        {QStringLiteral("Pending Due"), CellStyle::Strong, 110, false, Qt::AlignRight},
+        {QStringLiteral("Status"), CellStyle::Pill, 90},
+        {QStringLiteral("Actions"), CellStyle::Actions, 90},
     };
 }
 
@@ -165,9 +170,10 @@ TableCell BillListModel::cell(int sourceRow, int column) const
         c.color = paymentStatusColour(r.paymentStatus);
         break;
     case ActionsColumn:
-        c.actions << t.printAction;
+        // Icon buttons; the label is the tooltip and what the table reports.
+        c.actions << t.printAction + QLatin1Char('|') + t.printIcon;
         if (r.balanceAmount > 0)
-            c.actions << t.paymentAction;
+            c.actions << t.paymentAction + QLatin1Char('|') + t.paymentIcon;
         break;
     default:
         break;
@@ -256,10 +262,11 @@ void BillListScreen::redraw()
         showBody(Body::Loading);
         return;
     }
-    m_tiles[0]->setValue(rupees(l.dayTotal()));
-    m_tiles[1]->setValue(rupees(l.monthTotal()));
-    m_tiles[2]->setValue(rupees(l.openBalances()));
-    m_tiles[3]->setValue(rupees(l.allTotals()));
+    const auto grouped = [](double v) { return QStringLiteral("\u20B9") + formatIndianGrouped(v, 2); };
+    m_tiles[0]->setValue(grouped(l.dayTotal()));
+    m_tiles[1]->setValue(grouped(l.monthTotal()));
+    m_tiles[2]->setValue(grouped(l.openBalances()));
+    m_tiles[3]->setValue(grouped(l.allTotals()));
     m_model->reload();
     if (!l.error().isEmpty()) {
         showBody(Body::Error, l.error());

@@ -79,8 +79,8 @@ TEST_F(BillListScreenTest, SalesRowsTilesSearchAndActions)
     EXPECT_EQ(column(m, 3), (QStringList{"2 items", "1 item", "3 items"}));
     EXPECT_EQ(column(m, 6), (QStringList{"\u20B90.01", "\u20B90.00", "\u20B9300.00"}));
     EXPECT_EQ(column(m, 7), (QStringList{"PARTIAL", "PAID", "UNPAID"}));
-    EXPECT_EQ(m.cellAt(0, 8).actions, (QStringList{"Invoice", "Collect"}));
-    EXPECT_EQ(m.cellAt(1, 8).actions, (QStringList{"Invoice"}));
+    EXPECT_EQ(m.cellAt(0, 8).actions, (QStringList{"Invoice|print", "Collect|add"}));
+    EXPECT_EQ(m.cellAt(1, 8).actions, (QStringList{"Invoice|print"}));
     EXPECT_EQ(screen->tile(0)->value(), QStringLiteral("\u20B9300.00"));
     EXPECT_EQ(screen->tile(1)->value(), QStringLiteral("\u20B9300.00"));
     EXPECT_EQ(screen->tile(2)->value(), QStringLiteral("\u20B9300.01"));
