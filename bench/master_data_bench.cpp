@@ -3,6 +3,7 @@
 // sqlite3 C API on the same connection, prepared once, stepping the same rows and reading every column.
 // Figures are medians over repetitions, compared as ratios measured in the same run.
 
+#include "bare_queries.h"
 #include "bench_report.h"
 #include "bench_stores.h"
 
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+using bench::BareQueries;
 using bench::History;
 
 namespace {
@@ -112,70 +114,6 @@ void useStore(History history)
                       .second);
     }
 }
-
-// Statements prepared once on the application's connection; each run binds, steps every row, reads
-// every column and counts the rows.
-class BareQueries
-{
-public:
-    BareQueries(std::vector<const char *> sql, std::int64_t productId)
-        : m_productId(productId)
-    {
-        sqlite3 *db = DatabaseHelper::instance().database().handle();
-        for (const char *text : sql) {
-            sqlite3_stmt *stmt = nullptr;
-            if (sqlite3_prepare_v3(db, text, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(db));
-            m_statements.push_back(stmt);
-        }
-    }
-    ~BareQueries()
-    {
-        for (sqlite3_stmt *stmt : m_statements)
-            sqlite3_finalize(stmt);
-    }
-    BareQueries(const BareQueries &) = delete;
-    BareQueries &operator=(const BareQueries &) = delete;
-
-    // Rows of each statement.
-    std::vector<std::int64_t> run()
-    {
-        std::vector<std::int64_t> rows;
-        for (sqlite3_stmt *stmt : m_statements) {
-            for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
-                sqlite3_bind_int64(stmt, i, m_productId);
-            std::int64_t count = 0;
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                ++count;
-                for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                    switch (sqlite3_column_type(stmt, c)) {
-                    case SQLITE_INTEGER:
-                        m_sink += static_cast<double>(sqlite3_column_int64(stmt, c));
-                        break;
-                    case SQLITE_FLOAT:
-                        m_sink += sqlite3_column_double(stmt, c);
-                        break;
-                    case SQLITE_TEXT:
-                        benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                        m_sink += sqlite3_column_bytes(stmt, c);
-                        break;
-                    default:
-                        break;
-                    }
-                }
-            }
-            sqlite3_reset(stmt);
-            rows.push_back(count);
-        }
-        benchmark::DoNotOptimize(m_sink);
-        return rows;
-    }
-
-private:
-    std::vector<sqlite3_stmt *> m_statements;
-    std::int64_t m_productId;
-    double m_sink = 0;
-};
 
 struct Operation
 {
@@ -286,7 +224,7 @@ void runPair(benchmark::State &state, History history, std::size_t index)
     useStore(history);
     const std::int64_t product = g_busiestProduct[history];
     const Operation &op = operations()[index];
-    BareQueries bare(op.bare, product);
+    BareQueries bare(std::vector<std::string>(op.bare.begin(), op.bare.end()), product);
     // Once both list the same number of rows, the figures compare the same work.
     const std::int64_t expected = bare.run()[static_cast<std::size_t>(op.listedStatement)];
     if (op.ours(product) != expected) {
@@ -314,7 +252,7 @@ void runPair(benchmark::State &state, History history, std::size_t index)
 void runJoin(benchmark::State &state, History history)
 {
     useStore(history);
-    BareQueries join({kProductSellersByJoin}, g_busiestProduct[history]);
+    BareQueries join({std::string(kProductSellersByJoin)}, g_busiestProduct[history]);
     Samples &samples = g_samples[benchName("join", "product-sellers", history)];
     for (auto _ : state)
         state.SetIterationTime(timed(samples, [&] { benchmark::DoNotOptimize(join.run()); }));

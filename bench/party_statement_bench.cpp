@@ -7,6 +7,7 @@
 // last one ended, so the last page of the busiest buyer is timed too. Figures are medians over repetitions,
 // compared as ratios measured in the same run.
 
+#include "bare_queries.h"
 #include "bench_report.h"
 #include "bench_stores.h"
 
@@ -38,6 +39,7 @@
 #include <string>
 #include <vector>
 
+using bench::BareQueries;
 using bench::History;
 
 namespace {
@@ -134,70 +136,6 @@ void useStore(History history)
         g_busiest[history] = b;
     }
 }
-
-// Statements prepared once on the application's connection; each run binds the party, steps every row,
-// reads every column and counts the rows.
-class BareQueries
-{
-public:
-    BareQueries(const std::vector<std::string> &sql, std::int64_t partyId)
-        : m_partyId(partyId)
-    {
-        sqlite3 *db = DatabaseHelper::instance().database().handle();
-        for (const std::string &text : sql) {
-            sqlite3_stmt *stmt = nullptr;
-            if (sqlite3_prepare_v3(db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-                SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(db));
-            m_statements.push_back(stmt);
-        }
-    }
-    ~BareQueries()
-    {
-        for (sqlite3_stmt *stmt : m_statements)
-            sqlite3_finalize(stmt);
-    }
-    BareQueries(const BareQueries &) = delete;
-    BareQueries &operator=(const BareQueries &) = delete;
-
-    std::vector<std::int64_t> run()
-    {
-        std::vector<std::int64_t> rows;
-        for (sqlite3_stmt *stmt : m_statements) {
-            for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
-                sqlite3_bind_int64(stmt, i, m_partyId);
-            std::int64_t count = 0;
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                ++count;
-                for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                    switch (sqlite3_column_type(stmt, c)) {
-                    case SQLITE_INTEGER:
-                        m_sink += static_cast<double>(sqlite3_column_int64(stmt, c));
-                        break;
-                    case SQLITE_FLOAT:
-                        m_sink += sqlite3_column_double(stmt, c);
-                        break;
-                    case SQLITE_TEXT:
-                        benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                        m_sink += sqlite3_column_bytes(stmt, c);
-                        break;
-                    default:
-                        break;
-                    }
-                }
-            }
-            sqlite3_reset(stmt);
-            rows.push_back(count);
-        }
-        benchmark::DoNotOptimize(m_sink);
-        return rows;
-    }
-
-private:
-    std::vector<sqlite3_stmt *> m_statements;
-    std::int64_t m_partyId;
-    double m_sink = 0;
-};
 
 // What the screen reads when it opens: the party, the tiles, the newest changes, the first page of lines.
 std::vector<std::string> bareOpen(bool sale)

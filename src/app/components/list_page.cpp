@@ -1,10 +1,9 @@
 #include "components/list_page.h"
 
-#include <algorithm>
-
 #include "components/app_header.h"
 #include "components/app_theme.h"
 #include "components/busy_spinner.h"
+#include "components/material_icon.h"
 #include "components/page_header.h"
 #include "components/stat_card.h"
 
@@ -13,7 +12,10 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kTableRoom = 330; // a heading and five rows at least
@@ -136,4 +138,27 @@ void ListPage::layOutTiles()
         m_tiles->setColumnStretch(c, c < columns ? 1 : 0);
     for (std::size_t i = 0; i < m_tileWidgets.size(); ++i)
         m_tiles->addWidget(m_tileWidgets[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+}
+
+StatCard *ListPage::makeTile(const QString &title, const QString &value, const QString &icon,
+                             const QColor &colour, const QColor &tint)
+{
+    StatCard::Options options;
+    options.icon = icon;
+    options.iconColor = colour;
+    options.iconBackground = tint;
+    return new StatCard(title, value, options, this);
+}
+
+QToolButton *ListPage::addRefreshButton(const QString &tooltip)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("refresh"));
+    button->setToolTip(tooltip);
+    button->setIcon(material_icon::icon(QStringLiteral("refresh"), AppTheme::mutedText(), 20));
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(42, 42);
+    button->setCursor(Qt::PointingHandCursor);
+    m_toolbar->addWidget(button);
+    return button;
 }

@@ -10,9 +10,11 @@ class AppHeader;
 class BusySpinner;
 class PageHeader;
 class QGridLayout;
+class QColor;
 class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 class StatCard;
 
@@ -31,6 +33,11 @@ public:
     ListPage(const QString &headerTitle, Navigate onNavigate, QWidget *parent = nullptr);
 
     void setPageHeader(PageHeader *header);
+    // A summary tile with its icon on a soft tint, for setTiles.
+    StatCard *makeTile(const QString &title, const QString &value, const QString &icon, const QColor &colour,
+                       const QColor &tint);
+    // The round reload button at the end of the toolbar.
+    QToolButton *addRefreshButton(const QString &tooltip = QStringLiteral("Refresh"));
     // Four across while each tile keeps about 170 pixels, two by two above 400, else one under another.
     void setTiles(const std::vector<StatCard *> &tiles);
     QHBoxLayout *toolbar() const { return m_toolbar; }

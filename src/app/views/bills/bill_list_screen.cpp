@@ -204,28 +204,16 @@ BillListScreen::BillListScreen(const QString &type, Navigate onNavigate, QWidget
                                AppTheme::success()};
     const QColor tints[4] = {AppTheme::primarySoft(), AppTheme::primarySoft(), AppTheme::warningSoft(),
                              AppTheme::successSoft()};
-    for (int i = 0; i < 4; ++i) {
-        StatCard::Options options;
-        options.icon = icons[i];
-        options.iconColor = colours[i];
-        options.iconBackground = tints[i];
-        m_tiles.push_back(new StatCard(t.tiles[i], rupees(0), options, this));
-    }
+    for (int i = 0; i < 4; ++i)
+        m_tiles.push_back(makeTile(t.tiles[i], rupees(0), icons[i], colours[i], tints[i]));
     setTiles(m_tiles);
 
     m_search = new SearchField(
         t.search, [this](const QString &text) { m_list->setSearch(text); }, this, 200);
     toolbar()->addWidget(m_search, 1);
     m_search->setMaximumWidth(QWIDGETSIZE_MAX);
-    auto *reload = new QToolButton(this);
-    reload->setObjectName(QStringLiteral("refresh"));
-    reload->setToolTip(QStringLiteral("Reload Data"));
-    reload->setIcon(material_icon::icon(QStringLiteral("refresh"), AppTheme::mutedText(), 20));
-    reload->setIconSize(QSize(20, 20));
-    reload->setFixedSize(42, 42);
-    reload->setCursor(Qt::PointingHandCursor);
+    auto *reload = addRefreshButton(QStringLiteral("Reload Data"));
     connect(reload, &QToolButton::clicked, m_list, &BillList::load);
-    toolbar()->addWidget(reload);
 
     setTable(m_table);
     auto *empty = new EmptyStateCard(t.emptyIcon, t.emptyTitle, t.emptyText, this);

@@ -88,11 +88,7 @@ BuyersScreen::BuyersScreen(Navigate onNavigate, QWidget *parent)
         QStringLiteral("Customers Directory"),
         QStringLiteral("Client ledgers, outstanding balances, and customer accounts"), header, this));
     const auto tile = [this](const QString &title, const QString &icon, QColor color, QColor tint) {
-        StatCard::Options options;
-        options.icon = icon;
-        options.iconColor = std::move(color);
-        options.iconBackground = std::move(tint);
-        m_tiles.push_back(new StatCard(title, QStringLiteral("0"), options, this));
+        m_tiles.push_back(makeTile(title, QStringLiteral("0"), icon, color, tint));
     };
     tile(QStringLiteral("Total Customers"), QStringLiteral("groups"), AppTheme::primary(),
          AppTheme::primarySoft());
@@ -121,14 +117,8 @@ BuyersScreen::BuyersScreen(Navigate onNavigate, QWidget *parent)
     connect(m_filter, &QComboBox::currentTextChanged, m_controller, &BuyerController::filterBuyers);
     toolbar()->addWidget(m_filter);
     toolbar()->addStretch(1);
-    auto *refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setIcon(material_icon::icon(QStringLiteral("refresh"), AppTheme::mutedText(), 20));
-    refresh->setIconSize(QSize(20, 20));
-    refresh->setFixedSize(42, 42);
+    auto *refresh = addRefreshButton();
     connect(refresh, &QToolButton::clicked, this, &BuyersScreen::refresh);
-    toolbar()->addWidget(refresh);
 
     auto *tableArea = new QWidget(this);
     auto *tableLayout = new QVBoxLayout(tableArea);

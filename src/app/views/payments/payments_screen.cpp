@@ -124,11 +124,7 @@ PaymentsScreen::PaymentsScreen(QWidget *parent)
                                       "settlements"),
                        {}, this));
     const auto tile = [this](const QString &title, const QString &icon, QColor color, QColor tint) {
-        StatCard::Options options;
-        options.icon = icon;
-        options.iconColor = std::move(color);
-        options.iconBackground = std::move(tint);
-        m_tiles.push_back(new StatCard(title, currency(0), options, this));
+        m_tiles.push_back(makeTile(title, currency(0), icon, color, tint));
     };
     tile(QStringLiteral("Today's Inflow"), QStringLiteral("south_west"), AppTheme::success(),
          AppTheme::successSoft());
@@ -151,15 +147,8 @@ PaymentsScreen::PaymentsScreen(QWidget *parent)
     m_channel->setFixedWidth(190);
     connect(m_channel, &QComboBox::currentTextChanged, m_ledger, &PaymentsLedger::setChannel);
     toolbar()->addWidget(m_channel);
-    auto *refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setIcon(material_icon::icon(QStringLiteral("refresh"), AppTheme::mutedText(), 20));
-    refresh->setIconSize(QSize(20, 20));
-    refresh->setFixedSize(42, 42);
-    refresh->setCursor(Qt::PointingHandCursor);
+    auto *refresh = addRefreshButton();
     connect(refresh, &QToolButton::clicked, m_ledger, &PaymentsLedger::load);
-    toolbar()->addWidget(refresh);
 
     setTable(m_table);
     setEmptyState(new EmptyStateCard(

@@ -87,11 +87,7 @@ ProductsScreen::ProductsScreen(QWidget *parent)
         QStringLiteral("Manage catalog items, SKU codes, units, and standard selling prices"), header, this));
 
     const auto tile = [this](const QString &title, const QString &icon, QColor color, QColor tint) {
-        StatCard::Options options;
-        options.icon = icon;
-        options.iconColor = std::move(color);
-        options.iconBackground = std::move(tint);
-        auto *card = new StatCard(title, QStringLiteral("0"), options, this);
+        StatCard *card = makeTile(title, QStringLiteral("0"), icon, color, tint);
         m_tiles.push_back(card);
         return card;
     };
@@ -110,15 +106,8 @@ ProductsScreen::ProductsScreen(QWidget *parent)
         [this](const QString &text) { applySearch(text); }, this, 120);
     toolbar()->addWidget(m_search);
     toolbar()->addStretch(1);
-    auto *refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setIcon(material_icon::icon(QStringLiteral("refresh"), AppTheme::mutedText(), 20));
-    refresh->setIconSize(QSize(20, 20));
-    refresh->setFixedSize(42, 42);
-    refresh->setCursor(Qt::PointingHandCursor);
+    auto *refresh = addRefreshButton();
     connect(refresh, &QToolButton::clicked, m_controller, &ProductController::loadProducts);
-    toolbar()->addWidget(refresh);
 
     setTable(m_table);
     setEmptyState(new EmptyStateCard(QStringLiteral("inventory_2"),

@@ -90,11 +90,7 @@ SellersScreen::SellersScreen(Navigate onNavigate, QWidget *parent)
         QStringLiteral("Vendor profiles, supply agreements, and payment disbursement accounts"), header,
         this));
     const auto tile = [this](const QString &title, const QString &icon, QColor color, QColor tint) {
-        StatCard::Options options;
-        options.icon = icon;
-        options.iconColor = std::move(color);
-        options.iconBackground = std::move(tint);
-        m_tiles.push_back(new StatCard(title, QStringLiteral("0"), options, this));
+        m_tiles.push_back(makeTile(title, QStringLiteral("0"), icon, color, tint));
     };
     tile(QStringLiteral("Total Suppliers"), QStringLiteral("storefront"), AppTheme::primary(),
          AppTheme::primarySoft());
@@ -117,14 +113,8 @@ SellersScreen::SellersScreen(Navigate onNavigate, QWidget *parent)
     connect(m_filter, &QComboBox::currentTextChanged, m_controller, &SellerController::setStatusFilter);
     toolbar()->addWidget(m_filter);
     toolbar()->addStretch(1);
-    auto *refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setIcon(material_icon::icon(QStringLiteral("refresh"), AppTheme::mutedText(), 20));
-    refresh->setIconSize(QSize(20, 20));
-    refresh->setFixedSize(42, 42);
+    auto *refresh = addRefreshButton();
     connect(refresh, &QToolButton::clicked, m_controller, &SellerController::loadSellers);
-    toolbar()->addWidget(refresh);
 
     setTable(m_table);
     auto *empty = new QWidget(this);

@@ -68,11 +68,7 @@ StockScreen::StockScreen(QWidget *parent)
                                                 "warning alerts"),
                                  {}, this));
     const auto tile = [this](const QString &title, const QString &icon, QColor color, QColor tint) {
-        StatCard::Options options;
-        options.icon = icon;
-        options.iconColor = std::move(color);
-        options.iconBackground = std::move(tint);
-        m_tiles.push_back(new StatCard(title, QStringLiteral("0"), options, this));
+        m_tiles.push_back(makeTile(title, QStringLiteral("0"), icon, color, tint));
     };
     tile(QStringLiteral("Total Stocked Products"), QStringLiteral("inventory_2"), AppTheme::primary(),
          AppTheme::primarySoft());
