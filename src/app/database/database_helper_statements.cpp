@@ -155,7 +155,20 @@ std::vector<PartyPayment> DatabaseHelper::getPartyPaymentsPage(BillType type, st
                                                                const std::optional<PaymentCursor> &after,
                                                                int limit)
 {
-    static std::array<QString, 4> cache;
+    // A party holding a twentieth of the bills or more (the walk-in buyer) has its payments found by
+    // walking all payments newest first and keeping its own: a page reads a few hundred. Any other party's
+    // bills are gathered with their payments, which are then sorted: a few per bill.
+    bool walk = false;
+    {
+        Statement share = database().prepare(
+            fill("SELECT (SELECT COUNT(*) FROM {bills} WHERE {party} = ?1) * 20 >= "
+                 "(SELECT COALESCE(SUM(bills), 0) FROM bill_month_counts WHERE kind = '{ref}')",
+                 tablesOf(type)));
+        share.bind(1, partyId);
+        walk = share.step() && asInt(share.column(0)) != 0;
+    }
+    static std::array<QString, 4> gathered;
+    static std::array<QString, 4> walked;
     const char *const first = "SELECT p.*, b.id AS {billKey}, b.total_amount AS total_amount "
                               "FROM {bills} b CROSS JOIN payments p ON p.reference_type = '{ref}' "
                               "AND p.reference_id = b.id WHERE b.{party} = ?1 "
@@ -165,7 +178,18 @@ std::vector<PartyPayment> DatabaseHelper::getPartyPaymentsPage(BillType type, st
                              "AND p.reference_id = b.id WHERE b.{party} = ?1 "
                              "AND (p.payment_date < ?2 OR (p.payment_date = ?2 AND p.id < ?3)) "
                              "ORDER BY p.payment_date DESC, p.id DESC LIMIT ?4";
-    Statement stmt = database().prepare(statementText(cache, type, after.has_value(), first, next));
+    const char *const walkFirst = "SELECT p.*, b.id AS {billKey}, b.total_amount AS total_amount "
+                                  "FROM payments p CROSS JOIN {bills} b ON b.id = p.reference_id "
+                                  "WHERE p.reference_type = '{ref}' AND b.{party} = ?1 "
+                                  "ORDER BY p.payment_date DESC, p.id DESC LIMIT ?4";
+    const char *const walkNext = "SELECT p.*, b.id AS {billKey}, b.total_amount AS total_amount "
+                                 "FROM payments p CROSS JOIN {bills} b ON b.id = p.reference_id "
+                                 "WHERE p.reference_type = '{ref}' AND b.{party} = ?1 "
+                                 "AND (p.payment_date < ?2 OR (p.payment_date = ?2 AND p.id < ?3)) "
+                                 "ORDER BY p.payment_date DESC, p.id DESC LIMIT ?4";
+    Statement stmt =
+        database().prepare(walk ? statementText(walked, type, after.has_value(), walkFirst, walkNext)
+                                : statementText(gathered, type, after.has_value(), first, next));
     stmt.bind(1, partyId);
     if (after) {
         stmt.bind(2, after->date);

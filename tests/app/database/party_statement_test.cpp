@@ -185,3 +185,40 @@ TEST_F(PartyStatementQueriesTest, InvoiceNumbersStepToTheNextFreeOneKeepingTheir
     db().rawQuery(QStringLiteral("UPDATE sales SET invoice_number = 'X' WHERE id = ?"), {x});
     EXPECT_EQ(db().nextFreeInvoiceNumber(BillType::Sale, QStringLiteral("X")), QStringLiteral("X-2"));
 }
+
+TEST_F(PartyStatementQueriesTest, PaymentPagesAreTheSameForABusyPartyAndAQuietOne)
+{
+    // "other" holds nearly every bill, so its payments are walked newest first; Meena's bills are gathered
+    // with their payments. Both must page through exactly their own payments in order.
+    for (int i = 0; i < 60; ++i)
+        sell(other, QStringLiteral("2026-01-%1T09:00:00").arg(1 + i % 20, 2, 10, QLatin1Char('0')), 1,
+             i % 3 ? 40 : 0);
+    // Meena's payments are the newest of all, and one of hers shares its day with one of other's.
+    const auto a = sell(meena, QStringLiteral("2026-01-20T09:00:00"), 2, 50);
+    const auto b = sell(meena, QStringLiteral("2026-01-24T09:00:00"), 1, 100);
+    PaymentController payments;
+    ASSERT_TRUE(payments.addPayment(payment(a, 25, QStringLiteral("2026-01-25")), 200));
+    for (const std::int64_t party : {other, meena}) {
+        SCOPED_TRACE(party);
+        std::vector<std::int64_t> expected;
+        for (const Row &r :
+             db().rawQuery(QStringLiteral("SELECT p.id FROM payments p JOIN sales s ON s.id = "
+                                          "p.reference_id WHERE p.reference_type = 'Sale' AND "
+                                          "s.customer_id = ? ORDER BY p.payment_date DESC, p.id DESC"),
+                           {party}))
+            expected.push_back(std::get<std::int64_t>(r.value(u"id")));
+        ASSERT_FALSE(expected.empty());
+        std::vector<std::int64_t> listed;
+        std::optional<PaymentCursor> cursor;
+        for (;;) {
+            const auto page = db().getPartyPaymentsPage(BillType::Sale, party, cursor, 7);
+            for (const PartyPayment &p : page)
+                listed.push_back(*p.payment.id);
+            if (page.size() < 7)
+                break;
+            cursor = PaymentCursor{page.back().storedDate, *page.back().payment.id};
+        }
+        EXPECT_EQ(listed, expected);
+    }
+    (void)b;
+}
