@@ -155,16 +155,8 @@ void printSummary(const bench::Recorder &r)
 {
     std::printf("\nPayments and stock screens (medians; SQLite %s): five-year against one-month store\n",
                 sqlite3_libversion());
-    for (const Case &c : cases()) {
-        const double y5 = r.median("screen/" + c.name + "/5y").real;
-        const double m1 = r.median("screen/" + c.name + "/1m").real;
-        if (y5 < 0 || m1 <= 0) {
-            std::printf("  %-18s not run\n", c.name.c_str());
-            continue;
-        }
-        std::printf("  %-18s 5y %-10s 1m %-10s %6.2f  %s %.1f\n", c.name.c_str(), bench::duration(y5).c_str(),
-                    bench::duration(m1).c_str(), y5 / m1, y5 / m1 <= c.budget ? "within" : "OVER", c.budget);
-    }
+    for (const Case &c : cases())
+        bench::printRatio(r, c.name, "screen/" + c.name, c.budget);
     std::printf("\n");
 }
 

@@ -88,17 +88,9 @@ void printSummary(const bench::Recorder &r)
     std::printf(
         "\nPrint list figures (medians; SQLite %s): count + page, five-year against one-month store\n",
         sqlite3_libversion());
-    for (const Filter &f : filters()) {
-        const double y5 = r.median("list/" + f.name + "/5y").real;
-        const double m1 = r.median("list/" + f.name + "/1m").real;
-        if (y5 < 0 || m1 <= 0) {
-            std::printf("  %-16s not run\n", f.name.c_str());
-            continue;
-        }
-        std::printf("  %-16s 5y %-10s 1m %-10s %6.2f  %s %.1f\n", f.name.c_str(), bench::duration(y5).c_str(),
-                    bench::duration(m1).c_str(), y5 / m1, y5 / m1 <= f.budget ? "within" : "OVER", f.budget);
-    }
-    std::printf("  %-16s %s\n\n", "pdf, 60 lines", bench::duration(r.median("pdf/60-lines").real).c_str());
+    for (const Filter &f : filters())
+        bench::printRatio(r, f.name, "list/" + f.name, f.budget);
+    std::printf("  %-18s %s\n\n", "pdf, 60 lines", bench::duration(r.median("pdf/60-lines").real).c_str());
 }
 
 } // namespace

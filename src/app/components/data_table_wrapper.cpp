@@ -12,10 +12,10 @@ VectorTableModel<QStringList> *textModel(const QStringList &headings)
 {
     std::vector<VectorTableModel<QStringList>::Column> columns;
     for (int i = 0; i < headings.size(); ++i) {
-        TableColumn spec;
-        spec.heading = headings[i];
-        spec.stretch = true;
-        columns.push_back({spec, [i](const QStringList &row) {
+        TableColumn head;
+        head.heading = headings[i];
+        head.stretch = true;
+        columns.push_back({head, [i](const QStringList &row) {
                                return TableCell{row.value(i), {}, {}, {}};
                            }});
     }

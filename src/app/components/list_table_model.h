@@ -101,20 +101,20 @@ public:
     struct Column
     {
         // `less`, for a sortable column: whether a sorts before b.
-        Column(TableColumn columnSpec, std::function<TableCell(const Row &)> cellOf,
+        Column(TableColumn columnHead, std::function<TableCell(const Row &)> cellOf,
                std::function<bool(const Row &, const Row &)> sortsBefore = nullptr)
-            : spec(std::move(columnSpec))
+            : head(std::move(columnHead))
             , cell(std::move(cellOf))
             , less(std::move(sortsBefore))
         {}
 
-        TableColumn spec;
+        TableColumn head;
         std::function<TableCell(const Row &)> cell;
         std::function<bool(const Row &, const Row &)> less;
     };
 
     explicit VectorTableModel(std::vector<Column> columns, QObject *parent = nullptr)
-        : ListTableModel(specs(columns), parent)
+        : ListTableModel(heads(columns), parent)
         , m_columns(std::move(columns))
     {}
 
@@ -191,11 +191,11 @@ protected:
     }
 
 private:
-    static std::vector<TableColumn> specs(const std::vector<Column> &columns)
+    static std::vector<TableColumn> heads(const std::vector<Column> &columns)
     {
         std::vector<TableColumn> list;
         for (const Column &c : columns) {
-            list.push_back(c.spec);
+            list.push_back(c.head);
             list.back().sortable = static_cast<bool>(c.less);
         }
         return list;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -321,36 +322,47 @@ void PrintController::loadTransactions()
                                     params);
             if (fromOldest)
                 std::reverse(page.begin(), page.end());
-            for (const Row &row : page) {
-                const Arm &arm = asString(row.value(u"type")) == QLatin1String("Sale") ? kSales : kPurchases;
-                const Rows detail = db.rawQuery(
-                    QStringLiteral("SELECT a.id, a.invoice_number, a.%1 AS t_date, pt.name AS party_name, "
-                                   "a.total_amount, "
-                                   "a.paid_amount, a.balance_amount, a.payment_status, "
-                                   "(SELECT GROUP_CONCAT(pr.name, ', ') FROM %2 i JOIN products pr ON pr.id "
-                                   "= i.product_id "
-                                   "WHERE i.%3 = a.id) AS products, "
-                                   "(SELECT SUM(i.quantity) FROM %2 i WHERE i.%3 = a.id) AS total_qty "
-                                   "FROM %4 a LEFT JOIN %5 pt ON pt.id = a.%6 WHERE a.id = ?")
-                        .arg(L(arm.dateColumn), L(arm.itemsTable), L(arm.itemsKey), L(arm.table),
-                             L(arm.partyTable), L(arm.partyColumn)),
-                    {row.value(u"id")});
-                if (detail.empty())
+            // The page's details, one statement per kind of bill, then laid out in the page's order.
+            std::map<std::pair<QString, std::int64_t>, TransactionSummary> details;
+            for (const Arm *arm : arms) {
+                std::vector<Value> ids;
+                for (const Row &row : page) {
+                    if (asString(row.value(u"type")) == QLatin1String(arm->type))
+                        ids.push_back(row.value(u"id"));
+                }
+                if (ids.empty())
                     continue;
-                const Row &d = detail.front();
-                TransactionSummary summary;
-                summary.id = asInt(d.value(u"id"));
-                summary.type = L(arm.type);
-                summary.invoiceNumber = asString(d.value(u"invoice_number"));
-                summary.date = asDate(d.value(u"t_date"));
-                summary.party = asString(d.value(u"party_name"));
-                summary.totalAmount = asDouble(d.value(u"total_amount"));
-                summary.paidAmount = asDouble(d.value(u"paid_amount"));
-                summary.balanceAmount = asDouble(d.value(u"balance_amount"));
-                summary.paymentStatus = asString(d.value(u"payment_status"));
-                summary.products = asString(d.value(u"products"));
-                summary.totalQuantity = asDouble(d.value(u"total_qty"));
-                m_transactions.push_back(summary);
+                const Rows rows = db.rawQuery(
+                    QStringLiteral("SELECT a.id, a.invoice_number, a.%1 AS t_date, pt.name AS party_name, "
+                                   "a.total_amount, a.paid_amount, a.balance_amount, a.payment_status, "
+                                   "(SELECT GROUP_CONCAT(pr.name, ', ') FROM %2 i JOIN products pr ON pr.id "
+                                   "= i.product_id WHERE i.%3 = a.id) AS products, "
+                                   "(SELECT SUM(i.quantity) FROM %2 i WHERE i.%3 = a.id) AS total_qty "
+                                   "FROM %4 a LEFT JOIN %5 pt ON pt.id = a.%6 WHERE a.id IN (%7)")
+                        .arg(L(arm->dateColumn), L(arm->itemsTable), L(arm->itemsKey), L(arm->table),
+                             L(arm->partyTable), L(arm->partyColumn),
+                             placeholders(static_cast<qsizetype>(ids.size()))),
+                    ids);
+                for (const Row &d : rows) {
+                    TransactionSummary summary;
+                    summary.id = asInt(d.value(u"id"));
+                    summary.type = L(arm->type);
+                    summary.invoiceNumber = asString(d.value(u"invoice_number"));
+                    summary.date = asDate(d.value(u"t_date"));
+                    summary.party = asString(d.value(u"party_name"));
+                    summary.totalAmount = asDouble(d.value(u"total_amount"));
+                    summary.paidAmount = asDouble(d.value(u"paid_amount"));
+                    summary.balanceAmount = asDouble(d.value(u"balance_amount"));
+                    summary.paymentStatus = asString(d.value(u"payment_status"));
+                    summary.products = asString(d.value(u"products"));
+                    summary.totalQuantity = asDouble(d.value(u"total_qty"));
+                    details.emplace(std::pair{summary.type, summary.id}, std::move(summary));
+                }
+            }
+            for (const Row &row : page) {
+                const auto it = details.find({asString(row.value(u"type")), asInt(row.value(u"id"))});
+                if (it != details.end())
+                    m_transactions.push_back(it->second);
             }
         }
     } catch (const std::exception &e) {
