@@ -86,8 +86,27 @@ void ListPage::setPageHeader(PageHeader *header)
     m_column->insertWidget(0, header);
 }
 
+void ListPage::addAboveTiles(QWidget *widget)
+{
+    m_column->insertWidget(m_column->indexOf(m_tiles), widget);
+}
+
+void ListPage::putToolbarFirst()
+{
+    m_column->removeItem(m_toolbar);
+    m_column->insertLayout(m_column->indexOf(m_tiles), m_toolbar);
+}
+
 void ListPage::setTiles(const std::vector<StatCard *> &tiles)
 {
+    for (StatCard *old : m_tileWidgets) {
+        if (std::find(tiles.begin(), tiles.end(), old) == tiles.end()) {
+            m_tiles->removeWidget(old);
+            old->hide();
+        }
+    }
+    for (StatCard *tile : tiles)
+        tile->show();
     m_tileWidgets = tiles;
     m_tileColumns = 0;
     layOutTiles();

@@ -33,12 +33,17 @@ public:
     ListPage(const QString &headerTitle, Navigate onNavigate, QWidget *parent = nullptr);
 
     void setPageHeader(PageHeader *header);
+    // A widget under the page header, above the tiles and the toolbar.
+    void addAboveTiles(QWidget *widget);
+    // The toolbar above the tiles instead of under them.
+    void putToolbarFirst();
     // A summary tile with its icon on a soft tint, for setTiles.
     StatCard *makeTile(const QString &title, const QString &value, const QString &icon, const QColor &colour,
                        const QColor &tint);
     // The round reload button at the end of the toolbar.
     QToolButton *addRefreshButton(const QString &tooltip = QStringLiteral("Refresh"));
     // Four across while each tile keeps about 170 pixels, two by two above 400, else one under another.
+    // Tiles of an earlier call that are not in `tiles` are hidden.
     void setTiles(const std::vector<StatCard *> &tiles);
     QHBoxLayout *toolbar() const { return m_toolbar; }
     // The table, or a widget holding it with what goes under it.

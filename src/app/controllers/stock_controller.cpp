@@ -15,19 +15,7 @@ void StockController::loadStocks()
     m_loading = true;
     notifyListeners();
     try {
-        std::vector<StockRow> rows;
-        for (const Row &r : DatabaseHelper::instance().getStockDetails()) {
-            StockRow s;
-            s.productId = asInt(r.value(u"product_id"));
-            s.productName = asString(r.value(u"product_name"));
-            s.unit = asString(r.value(u"unit"));
-            s.sellingRate = asDouble(r.value(u"selling_rate"));
-            s.minimumStockLevel = asDouble(r.value(u"minimum_stock_level"));
-            s.currentQuantity = asDouble(r.value(u"current_quantity"));
-            s.stockValue = asDouble(r.value(u"stock_value"));
-            s.averagePurchaseRate = asDouble(r.value(u"average_purchase_rate"));
-            rows.push_back(std::move(s));
-        }
+        std::vector<StockRow> rows = readStockRows();
         m_rows = std::move(rows);
         m_error.clear();
     } catch (const std::exception &e) {
@@ -36,6 +24,24 @@ void StockController::loadStocks()
     }
     m_loading = false;
     notifyListeners();
+}
+
+std::vector<StockRow> StockController::readStockRows()
+{
+    std::vector<StockRow> rows;
+    for (const Row &r : DatabaseHelper::instance().getStockDetails()) {
+        StockRow s;
+        s.productId = asInt(r.value(u"product_id"));
+        s.productName = asString(r.value(u"product_name"));
+        s.unit = asString(r.value(u"unit"));
+        s.sellingRate = asDouble(r.value(u"selling_rate"));
+        s.minimumStockLevel = asDouble(r.value(u"minimum_stock_level"));
+        s.currentQuantity = asDouble(r.value(u"current_quantity"));
+        s.stockValue = asDouble(r.value(u"stock_value"));
+        s.averagePurchaseRate = asDouble(r.value(u"average_purchase_rate"));
+        rows.push_back(std::move(s));
+    }
+    return rows;
 }
 
 double StockController::totalQuantity() const

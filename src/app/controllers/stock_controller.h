@@ -18,6 +18,8 @@ public:
     explicit StockController(QObject *parent = nullptr);
 
     void loadStocks();
+    // Every active product's stock, read from the store; throws when it cannot be read.
+    static std::vector<StockRow> readStockRows();
 
     bool isLoading() const { return m_loading; }
     const QString &error() const { return m_error; }

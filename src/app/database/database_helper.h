@@ -17,6 +17,7 @@
 #include "models/product_row.h"
 #include "models/purchase_item_model.h"
 #include "models/purchase_model.h"
+#include "models/report_rows.h"
 #include "models/sale_item_model.h"
 #include "models/sale_model.h"
 #include "models/user_model.h"
@@ -199,6 +200,23 @@ public:
         double dayIn = 0, monthIn = 0, dayOut = 0, monthOut = 0;
     };
     PaymentFlows getPaymentFlows(const QString &day, const QString &month);
+
+    // The reports. The bills passing a list's search, counted and summed (every bill: from the month
+    // totals the triggers keep).
+    ReportSums getBillListSums(const QString &type, const QString &search);
+    // Every sale line with its sale, newest sale first (then the highest sale id, then the line in entry
+    // order); the search, in any ASCII letter case, is looked for in the invoice number, the buyer's name
+    // and the product's name. `total`, `paid` and `balance` of the sums are the sales value, FIFO cost and
+    // profit. A window is read through the matches when there are few (`matches`, as counted), else along
+    // the date order.
+    ReportSums getSoldLineSums(const QString &search);
+    std::vector<SoldLineRow> getSoldLinesWindow(const QString &search, std::int64_t offset,
+                                                std::int64_t limit, bool fromOldest = false,
+                                                std::int64_t matches = -1);
+    // The whole edit log, newest first; the search is looked for in who, what and the change.
+    std::int64_t countEditLog(const QString &search);
+    std::vector<EditLogRow> getEditLogWindow(const QString &search, std::int64_t offset, std::int64_t limit,
+                                             bool fromOldest = false);
 
     // A party's statement in pages, newest bill first (then the highest id); a buyer's sales or a
     // seller's purchases. Totals are sums in the store; payments are those against the party's bills.

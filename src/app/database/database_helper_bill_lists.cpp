@@ -70,6 +70,18 @@ Where listWhere(const ListKind &k, const QString &search, bool window)
     return w;
 }
 
+std::vector<std::pair<QString, std::int64_t>> monthCounts(SqliteConnection &db, const QString &type)
+{
+    Statement stmt =
+        db.prepare(QStringLiteral("SELECT month, SUM(bills) FROM %1 WHERE kind = ? GROUP BY month")
+                       .arg(L(bill_listing::kMonthCounts)));
+    stmt.bindAll({type});
+    std::vector<std::pair<QString, std::int64_t>> months;
+    while (stmt.step())
+        months.emplace_back(asString(stmt.column(0)), asInt(stmt.column(1)));
+    return months;
+}
+
 std::optional<QString> optionalText(const Value &v)
 {
     if (isNull(v))
@@ -103,6 +115,17 @@ std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, 
 {
     const ListKind &k = kindOf(type);
     Where w = listWhere(k, search, true);
+    if (search.isEmpty()) {
+        // Far down the list, the months before the window are skipped by their counts.
+        const bill_listing::MonthSkip skip =
+            bill_listing::skipMonths(monthCounts(database(), type), offset, fromOldest);
+        if (!skip.bound.isEmpty()) {
+            w.add(QStringLiteral("b.%1 %2 ?")
+                      .arg(L(k.dateColumn), fromOldest ? QStringLiteral(">=") : QStringLiteral("<")),
+                  {skip.bound});
+            offset = skip.offset;
+        }
+    }
     w.params.emplace_back(limit);
     w.params.emplace_back(offset);
     const QString direction = fromOldest ? QString() : QStringLiteral(" DESC");
@@ -152,12 +175,37 @@ DatabaseHelper::BillListTotals DatabaseHelper::getBillListTotals(const QString &
             totals.month = asDouble(stmt.column(1));
         }
     }
-    Statement all = database().prepare(
-        QStringLiteral("SELECT COALESCE(SUM(balance_amount), 0), COALESCE(SUM(total_amount), 0) FROM %1")
-            .arg(L(k.table)));
-    if (all.step()) {
-        totals.balances = asDouble(all.column(0));
-        totals.totals = asDouble(all.column(1));
-    }
+    const ReportSums all = getBillListSums(type, {});
+    totals.balances = all.balance;
+    totals.totals = all.total;
     return totals;
+}
+
+ReportSums DatabaseHelper::getBillListSums(const QString &type, const QString &search)
+{
+    const ListKind &k = kindOf(type);
+    ReportSums sums;
+    if (search.isEmpty()) {
+        Statement stmt = database().prepare(
+            QStringLiteral("SELECT COALESCE(SUM(bills), 0), COALESCE(SUM(total_amount), 0), "
+                           "COALESCE(SUM(paid_amount), 0), COALESCE(SUM(balance_amount), 0) FROM %1 "
+                           "WHERE kind = ?")
+                .arg(L(bill_listing::kMonthCounts)));
+        stmt.bindAll({type});
+        if (stmt.step())
+            sums = {asInt(stmt.column(0)), asDouble(stmt.column(1)), asDouble(stmt.column(2)),
+                    asDouble(stmt.column(3))};
+        return sums;
+    }
+    const Where w = listWhere(k, search, false);
+    Statement stmt = database().prepare(
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(b.total_amount), 0), COALESCE(SUM(b.paid_amount), 0), "
+                       "COALESCE(SUM(b.balance_amount), 0) FROM %1 b")
+            .arg(L(k.table)) +
+        w.text());
+    stmt.bindAll(w.params);
+    if (stmt.step())
+        sums = {asInt(stmt.column(0)), asDouble(stmt.column(1)), asDouble(stmt.column(2)),
+                asDouble(stmt.column(3))};
+    return sums;
 }

@@ -20,6 +20,10 @@ public:
     static QString tableDefinition(const QString &table, bool ifNotExists = false);
     static const QStringList &tableNames();
     static bool tableExists(Executor &db, const QString &table);
+    static bool hasColumn(Executor &db, const QString &table, const QString &column)
+    {
+        return _hasColumn(db, table, column);
+    }
 
 private:
     static void _createIndexes(Executor &db);

@@ -11,6 +11,7 @@
 #include "views/print/print_page.h"
 #include "views/products/products_screen.h"
 #include "views/purchases/new_purchase_screen.h"
+#include "views/reports/report_screen.h"
 #include "views/sales/new_sale_screen.h"
 #include "views/sellers/seller_details_screen.h"
 #include "views/sellers/sellers_screen.h"
@@ -106,6 +107,11 @@ QWidget *stock(const RouteTarget &, const Navigate &)
     return new StockScreen();
 }
 
+QWidget *reports(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new ReportScreen(onNavigate);
+}
+
 QWidget *payments(const RouteTarget &, const Navigate &)
 {
     return new PaymentsScreen();
@@ -159,7 +165,7 @@ Factory factoryFor(Screen screen)
     case Screen::payments:
         return &payments;
     case Screen::reports:
-        return &dashboard;
+        return &reports;
     case Screen::settings:
         return &dashboard;
     case Screen::print:
