@@ -57,7 +57,7 @@ std::vector<TableColumn> columnsOf(Kind kind)
     };
     switch (kind) {
     case Kind::Sales:
-        return {{QStringLiteral("Invoice #"), CellStyle::Strong, 150},
+        return {{QStringLiteral("Invoice #"), CellStyle::Strong, 180},
                 {QStringLiteral("Date"), CellStyle::Plain, 110},
                 {QStringLiteral("Customer / Party"), CellStyle::Plain, 150, true},
                 money(QStringLiteral("Total Invoiced")),
@@ -65,7 +65,7 @@ std::vector<TableColumn> columnsOf(Kind kind)
                 money(QStringLiteral("Pending Due"), CellStyle::Strong),
                 {QStringLiteral("Status"), CellStyle::Pill, 100}};
     case Kind::Purchase:
-        return {{QStringLiteral("Invoice / Bill #"), CellStyle::Strong, 150},
+        return {{QStringLiteral("Invoice / Bill #"), CellStyle::Strong, 180},
                 {QStringLiteral("Date"), CellStyle::Plain, 110},
                 {QStringLiteral("Supplier / Vendor"), CellStyle::Plain, 150, true},
                 money(QStringLiteral("Bill Amount")),
@@ -79,14 +79,14 @@ std::vector<TableColumn> columnsOf(Kind kind)
                 money(QStringLiteral("Selling Rate")),
                 money(QStringLiteral("Stock Valuation"), CellStyle::Strong)};
     case Kind::Profit:
-        return {{QStringLiteral("Date"), CellStyle::Plain, 105},
-                {QStringLiteral("Invoice #"), CellStyle::Strong, 130},
-                {QStringLiteral("Customer / Party"), CellStyle::Plain, 130, true},
-                {QStringLiteral("Product Item"), CellStyle::Plain, 130, true},
-                money(QStringLiteral("Sold Qty")),
-                money(QStringLiteral("Sales Value")),
-                money(QStringLiteral("FIFO Cost")),
-                money(QStringLiteral("Gross Profit"), CellStyle::Strong)};
+        return {{QStringLiteral("Date"), CellStyle::Plain, 100},
+                {QStringLiteral("Invoice #"), CellStyle::Strong, 160},
+                {QStringLiteral("Customer / Party"), CellStyle::Plain, 120, true},
+                {QStringLiteral("Product Item"), CellStyle::Plain, 120, true},
+                {QStringLiteral("Sold Qty"), CellStyle::Plain, 90, false, Qt::AlignRight},
+                {QStringLiteral("Sales Value"), CellStyle::Plain, 105, false, Qt::AlignRight},
+                {QStringLiteral("FIFO Cost"), CellStyle::Plain, 100, false, Qt::AlignRight},
+                {QStringLiteral("Gross Profit"), CellStyle::Strong, 110, false, Qt::AlignRight}};
     case Kind::EditLog:
         break;
     }
@@ -322,10 +322,9 @@ ReportCard::ReportCard(const QString &icon, const QString &title, const QString 
                              .arg(AppTheme::mutedText().name()));
     texts->addWidget(name);
     texts->addWidget(about);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
-    m_check->setFixedSize(20, 20);
-    m_check->setPixmap(
-        material_icon::icon(QStringLiteral("check_circle"), AppTheme::primary(), 20).pixmap(20, 20));
+    m_check->setFixedSize(20, 20); // keeps its room when empty, so selecting a card moves no text
     row->addWidget(m_check, 0, Qt::AlignTop);
     setSelected(false);
 }
@@ -333,7 +332,9 @@ ReportCard::ReportCard(const QString &icon, const QString &title, const QString 
 void ReportCard::setSelected(bool selected)
 {
     m_selected = selected;
-    m_check->setVisible(selected);
+    m_check->setPixmap(
+        selected ? material_icon::icon(QStringLiteral("check_circle"), AppTheme::primary(), 20).pixmap(20, 20)
+                 : QPixmap());
     setStyleSheet(
         QStringLiteral("QFrame#reportCard { background: %1; border: %2px solid %3; border-radius: 12px; }")
             .arg(selected ? AppTheme::primarySoft().name() : AppTheme::surface().name())
@@ -400,6 +401,10 @@ ReportScreen::ReportScreen(Navigate onNavigate, QWidget *parent)
     tile(Kind::EditLog, QStringLiteral("Log Entries"), QStringLiteral("history"), primary, soft);
     tile(Kind::EditLog, QStringLiteral("Latest Change"), QStringLiteral("update"), AppTheme::info(), soft);
 
+    for (const auto &kindTiles : m_tiles) {
+        for (StatCard *t : kindTiles)
+            t->hide(); // shown when their report is
+    }
     for (Kind kind : kAllKinds) {
         const CardText t = cardOf(kind);
         auto *card = new ReportCard(
@@ -511,13 +516,13 @@ void ReportScreen::redraw()
     switch (c.kind()) {
     case Kind::Sales:
     case Kind::Purchase:
-        set(0, QString::number(s.count));
+        set(0, formatIndianGrouped(static_cast<double>(s.count), 0));
         set(1, groupedRupees(s.total));
         set(2, groupedRupees(s.paid));
         set(3, groupedRupees(s.balance));
         break;
     case Kind::Stock:
-        set(0, QString::number(s.count));
+        set(0, formatIndianGrouped(static_cast<double>(s.count), 0));
         set(1, formatIndianGrouped(s.total, 1));
         set(2, groupedRupees(s.paid));
         break;
@@ -528,7 +533,7 @@ void ReportScreen::redraw()
         set(3, formatFixed(s.total > 0 ? s.balance / s.total * 100.0 : 0.0, 1) + QLatin1Char('%'));
         break;
     case Kind::EditLog: {
-        set(0, QString::number(s.count));
+        set(0, formatIndianGrouped(static_cast<double>(s.count), 0));
         const QString latest = s.count > 0 ? whenText(m_controller->editRow(0).createdAt) : QString();
         set(1, latest.isEmpty() ? QStringLiteral("\u2014") : latest);
         break;
