@@ -1,6 +1,7 @@
 #include "database/database_migrations.h"
 
 #include "database/bill_listing_index.h"
+#include "database/payment_listing_index.h"
 #include "database/sqlite/sqlite_connection.h"
 #include "format/date_time_text.h"
 
@@ -355,6 +356,7 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
                            .arg(QLatin1String(l.index), QLatin1String(l.table), QLatin1String(l.columns)));
     }
     bill_listing::ensure(db);
+    payment_listing::ensure(db);
 }
 
 void DatabaseMigrations::_createIndexes(Executor &db)
