@@ -21,8 +21,9 @@ protected:
         LedgerTest::SetUp();
         const auto rice = addProduct(QStringLiteral("Basmati Rice"));
         const auto bought = purchaseLine(rice, 100, 10);
-        db().savePurchaseTransaction(purchase(addVendor(QStringLiteral("Ravi Farms")), QStringLiteral("PUR-0001"),
-                                              QStringLiteral("2026-01-01"), {bought}),
+        db().savePurchaseTransaction(purchase(addVendor(QStringLiteral("Ravi Farms")),
+                                              QStringLiteral("PUR-0001"), QStringLiteral("2026-01-01"),
+                                              {bought}),
                                      {bought});
         purchaseId = static_cast<std::int64_t>(scalar(QStringLiteral("SELECT MAX(id) FROM purchases")));
         const auto sold = saleLine(rice, 1, 20);
@@ -50,12 +51,13 @@ protected:
                                         : i % 4 == 2 ? std::pair{QStringLiteral("Expense"), std::int64_t{i}}
                                                      : std::pair{QStringLiteral("Sale"), std::int64_t{999}};
                 const QString ref = references[i % references.size()];
-                ex.execute(QStringLiteral("INSERT INTO payments (reference_type, reference_id, payment_type, "
-                                          "amount, payment_method, payment_date, reference_number, created_by, "
-                                          "created_at) VALUES (?, ?, 'Received', ?, ?, ?, ?, 1, ?)"),
-                           {type, id, double(i), methods[i % methods.size()],
-                            QStringLiteral("2026-01-%1").arg(1 + i % 9, 2, 10, QLatin1Char('0')),
-                            ref.isNull() ? Value() : Value(ref), QStringLiteral("2026-01-01")});
+                ex.execute(
+                    QStringLiteral("INSERT INTO payments (reference_type, reference_id, payment_type, "
+                                   "amount, payment_method, payment_date, reference_number, created_by, "
+                                   "created_at) VALUES (?, ?, 'Received', ?, ?, ?, ?, 1, ?)"),
+                    {type, id, double(i), methods[i % methods.size()],
+                     QStringLiteral("2026-01-%1").arg(1 + i % 9, 2, 10, QLatin1Char('0')),
+                     ref.isNull() ? Value() : Value(ref), QStringLiteral("2026-01-01")});
             }
         });
     }
@@ -85,9 +87,10 @@ protected:
                   {like});
         }
         std::vector<std::int64_t> ids;
-        for (const Row &r : db().rawQuery(QStringLiteral("SELECT p.id FROM payments p NOT INDEXED") + w.text() +
-                                              QStringLiteral(" ORDER BY p.payment_date DESC, p.id DESC"),
-                                          w.params))
+        for (const Row &r :
+             db().rawQuery(QStringLiteral("SELECT p.id FROM payments p NOT INDEXED") + w.text() +
+                               QStringLiteral(" ORDER BY p.payment_date DESC, p.id DESC"),
+                           w.params))
             ids.push_back(asInt(r.cells().front().second));
         return ids;
     }
@@ -180,9 +183,9 @@ TEST_F(PaymentListingTest, AnOpeningRebuildsWhatIsMissingOrStale)
 {
     // As a program that knew nothing of these tables may leave the store: triggers gone, counts wrong,
     // the index emptied, or the tables gone with their triggers.
-    const QString dropTriggers = QStringLiteral(
-        "DROP TRIGGER payment_listing_insert; DROP TRIGGER payment_listing_delete; "
-        "DROP TRIGGER payment_listing_method; DROP TRIGGER payment_listing_texts");
+    const QString dropTriggers =
+        QStringLiteral("DROP TRIGGER payment_listing_insert; DROP TRIGGER payment_listing_delete; "
+                       "DROP TRIGGER payment_listing_method; DROP TRIGGER payment_listing_texts");
     const struct
     {
         QString damage;
@@ -214,7 +217,8 @@ TEST_F(PaymentListingTest, AnOpeningRebuildsWhatIsMissingOrStale)
                                      "'2026-01-05', 'late ' || COUNT(*), 1, '2026-01-05' FROM payments"));
         DatabaseHelper::instance().close();
         expectLikeThePlainQueries();
-        EXPECT_EQ(db().countPaymentLedger({{QStringLiteral("Credit Card")}, {}}),
-                  scalar(QStringLiteral("SELECT COUNT(*) FROM payments WHERE payment_method = 'Credit Card'")));
+        EXPECT_EQ(
+            db().countPaymentLedger({{QStringLiteral("Credit Card")}, {}}),
+            scalar(QStringLiteral("SELECT COUNT(*) FROM payments WHERE payment_method = 'Credit Card'")));
     }
 }
