@@ -38,15 +38,12 @@ struct Trigger
 std::array<Trigger, 4> triggers()
 {
     return {{
-        {"payment_listing_insert",
-         QStringLiteral("AFTER INSERT ON payments BEGIN ") + addOne("new", "1") + searchInsert() +
-             QStringLiteral(" END")},
-        {"payment_listing_delete",
-         QStringLiteral("AFTER DELETE ON payments BEGIN ") + addOne("old", "-1") + searchDelete() +
-             QStringLiteral(" END")},
-        {"payment_listing_method",
-         QStringLiteral("AFTER UPDATE OF payment_method ON payments BEGIN ") + addOne("old", "-1") +
-             addOne("new", "1") + QStringLiteral(" END")},
+        {"payment_listing_insert", QStringLiteral("AFTER INSERT ON payments BEGIN ") + addOne("new", "1") +
+                                       searchInsert() + QStringLiteral(" END")},
+        {"payment_listing_delete", QStringLiteral("AFTER DELETE ON payments BEGIN ") + addOne("old", "-1") +
+                                       searchDelete() + QStringLiteral(" END")},
+        {"payment_listing_method", QStringLiteral("AFTER UPDATE OF payment_method ON payments BEGIN ") +
+                                       addOne("old", "-1") + addOne("new", "1") + QStringLiteral(" END")},
         {"payment_listing_texts",
          QStringLiteral("AFTER UPDATE OF id, reference_number, payment_method ON payments BEGIN ") +
              searchDelete() + searchInsert() + QStringLiteral(" END")},
