@@ -80,12 +80,12 @@ std::string duration(double seconds)
 void printRatio(const Recorder &r, const std::string &label, const std::string &prefix, double budget)
 {
     const double y5 = r.median(prefix + "/5y").real;
-    const double m1 = r.median(prefix + "/1m").real;
+    const double m1 = r.median(prefix + "/2m").real;
     if (y5 < 0 || m1 <= 0) {
         std::printf("  %-18s not run\n", label.c_str());
         return;
     }
-    std::printf("  %-18s 5y %-10s 1m %-10s %6.2f  %s %.1f\n", label.c_str(), duration(y5).c_str(),
+    std::printf("  %-18s 5y %-10s 2m %-10s %6.2f  %s %.1f\n", label.c_str(), duration(y5).c_str(),
                 duration(m1).c_str(), y5 / m1, y5 / m1 <= budget ? "within" : "OVER", budget);
 }
 

@@ -42,7 +42,7 @@ private:
 // "12.3 us", "4.56 ms" or "7.89 s"; "-" for a benchmark that did not run.
 std::string duration(double seconds);
 
-// One line of a five-year against one-month summary: the medians of `prefix` + "/5y" and + "/1m", their
+// One line of a five-year against two-month summary: the medians of `prefix` + "/5y" and + "/2m", their
 // ratio and whether it keeps within `budget`.
 void printRatio(const Recorder &r, const std::string &label, const std::string &prefix, double budget);
 

@@ -27,8 +27,8 @@ int slot(History history)
 int months(History history)
 {
     switch (history) {
-    case History::OneMonth:
-        return 1;
+    case History::TwoMonths:
+        return 2;
     case History::OneYear:
         return 12;
     case History::FiveYears:
@@ -42,8 +42,8 @@ int months(History history)
 const char *label(History history)
 {
     switch (history) {
-    case History::OneMonth:
-        return "1m";
+    case History::TwoMonths:
+        return "2m";
     case History::OneYear:
         return "1y";
     case History::FiveYears:
@@ -57,7 +57,7 @@ void takeStoreArguments(int &argc, char **argv)
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         bool taken = false;
-        for (History history : {History::OneMonth, History::FiveYears, History::OneYear}) {
+        for (History history : {History::TwoMonths, History::FiveYears, History::OneYear}) {
             const std::string prefix = std::string("--store-") + label(history) + "=";
             if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
                 g_arguments[slot(history)] = QString::fromLocal8Bit(argv[i] + prefix.size());

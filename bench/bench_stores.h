@@ -8,18 +8,18 @@ namespace bench {
 
 enum class History
 {
-    OneMonth,
+    TwoMonths,
     FiveYears,
     OneYear
 };
 
-// "1m", "5y" or "1y".
+// "2m", "5y" or "1y".
 const char *label(History history);
 
-// Removes --store-1m=DIR, --store-5y=DIR and --store-1y=DIR from the arguments and remembers them.
+// Removes --store-2m=DIR, --store-5y=DIR and --store-1y=DIR from the arguments and remembers them.
 void takeStoreArguments(int &argc, char **argv);
 
-// The folder of a store: the argument, else LEDGERBAY_BENCH_STORE_1M / _5Y / _1Y, else store-1m /
+// The folder of a store: the argument, else LEDGERBAY_BENCH_STORE_2M / _5Y / _1Y, else store-2m /
 // store-5y / store-1y in LEDGERBAY_BENCH_CACHE or, without it, the build's bench-stores folder.
 QString storeFolder(History history);
 

@@ -12,11 +12,11 @@ trap 'rm -rf "$out"' EXIT
 # (ledger sales: 200 warm-up + 1 clearing + 2000 measured; bare: 1 check + 2000 measured;
 #  stock reads: 2000 warm-up + 200000 measured)
 runs=(
-  "sale/1m/no-flush|DatabaseHelper::saveSaleTransaction(SaleModel const&, std::vector<SaleItemModel, std::allocator<SaleItemModel> > const&)|2201"
+  "sale/2m/no-flush|DatabaseHelper::saveSaleTransaction(SaleModel const&, std::vector<SaleItemModel, std::allocator<SaleItemModel> > const&)|2201"
   "sale/5y/no-flush|DatabaseHelper::saveSaleTransaction(SaleModel const&, std::vector<SaleItemModel, std::allocator<SaleItemModel> > const&)|2201"
-  "bare-sale/1m/no-flush|BareSale::sell(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&)|2001"
+  "bare-sale/2m/no-flush|BareSale::sell(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&)|2001"
   "bare-sale/5y/no-flush|BareSale::sell(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&)|2001"
-  "stock/1m|DatabaseHelper::getAvailableStockQuantity(long)|202000"
+  "stock/2m|DatabaseHelper::getAvailableStockQuantity(long)|202000"
   "stock/5y|DatabaseHelper::getAvailableStockQuantity(long)|202000"
 )
 

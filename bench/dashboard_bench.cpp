@@ -1,4 +1,4 @@
-// The dashboard's load for "This Month" on a five-year store against a one-month store. Both stores end on
+// The dashboard's load for "This Month" on a five-year store against a two-month store. Both stores end on
 // the same day and the clock is set to it, so "This Month" is the same month of trade on both.
 // Figures are medians over repetitions, compared as ratios measured in the same run.
 
@@ -125,15 +125,15 @@ std::string micros(double seconds)
     return text;
 }
 
-void ratioLine(const std::string &what, double fiveYears, double oneMonth, double budget)
+void ratioLine(const std::string &what, double fiveYears, double twoMonths, double budget)
 {
-    if (fiveYears < 0 || oneMonth <= 0) {
+    if (fiveYears < 0 || twoMonths <= 0) {
         std::printf("  %-28s not run\n", what.c_str());
         return;
     }
-    const double ratio = fiveYears / oneMonth;
-    std::printf("  %-28s 5y %-10s 1m %-10s %5.2f", what.c_str(), micros(fiveYears).c_str(),
-                micros(oneMonth).c_str(), ratio);
+    const double ratio = fiveYears / twoMonths;
+    std::printf("  %-28s 5y %-10s 2m %-10s %5.2f", what.c_str(), micros(fiveYears).c_str(),
+                micros(twoMonths).c_str(), ratio);
     if (budget > 0)
         std::printf("  %s %.0f", ratio <= budget ? "within" : "OVER", budget);
     std::printf("\n");
@@ -142,25 +142,25 @@ void ratioLine(const std::string &what, double fiveYears, double oneMonth, doubl
 void printSummary(const Recorder &r)
 {
     std::printf("\nDashboard figures (median of the repetitions; SQLite %s)\n", sqlite3_libversion());
-    std::printf("\nloadDashboard(\"This Month\"), five-year store against one-month store (budget 2):\n");
-    ratioLine("loadDashboard, median", r.median("load/5y"), r.median("load/1m"), 2);
-    ratioLine("loadDashboard, fastest", r.fastest("load/5y"), r.fastest("load/1m"), 2);
+    std::printf("\nloadDashboard(\"This Month\"), five-year store against two-month store (budget 2):\n");
+    ratioLine("loadDashboard, median", r.median("load/5y"), r.median("load/2m"), 2);
+    ratioLine("loadDashboard, fastest", r.fastest("load/5y"), r.fastest("load/2m"), 2);
     std::printf("\nIts store operations one by one:\n");
     for (const auto &[name, run] : operations())
-        ratioLine(name, r.median("op/" + name + "/5y"), r.median("op/" + name + "/1m"), 0);
+        ratioLine(name, r.median("op/" + name + "/5y"), r.median("op/" + name + "/2m"), 0);
     std::printf("\n");
 }
 
 void registerBenchmarks()
 {
-    for (const History history : {History::OneMonth, History::FiveYears}) {
+    for (const History history : {History::TwoMonths, History::FiveYears}) {
         benchmark::RegisterBenchmark((std::string("load/") + bench::label(history)).c_str(), loadDashboard,
                                      history)
             ->Iterations(kLoadIterations)
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
     }
-    for (const History history : {History::OneMonth, History::FiveYears}) {
+    for (const History history : {History::TwoMonths, History::FiveYears}) {
         const std::string store = bench::label(history);
         for (std::size_t i = 0; i < operations().size(); ++i) {
             benchmark::RegisterBenchmark(("op/" + operations()[i].first + "/" + store).c_str(), operation,
@@ -196,7 +196,7 @@ int main(int argc, char **argv)
         return 1;
 
     try {
-        bench::ensureStore(History::OneMonth);
+        bench::ensureStore(History::TwoMonths);
         bench::ensureStore(History::FiveYears);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "dashboard_bench: %s\n", e.what());

@@ -1,4 +1,4 @@
-// Ledger costs on a five-year store against a one-month store, and a sale against the bare SQLite work
+// Ledger costs on a five-year store against a two-month store, and a sale against the bare SQLite work
 // it has to do. Figures are medians over repetitions, compared as ratios measured in the same run.
 
 #include "bare_sale.h"
@@ -152,7 +152,7 @@ void saleThroughLedger(benchmark::State &state, History history, bool durable)
 {
     bench::StoreCopy copy(history);
     SaleSetup setup(durable);
-    g_soldProducts[history == History::OneMonth ? 0 : 1] = setup.products();
+    g_soldProducts[history == History::TwoMonths ? 0 : 1] = setup.products();
     for (auto _ : state)
         setup.sellThroughLedger();
 }
@@ -273,25 +273,25 @@ void printSummary(const Recorder &r)
         "time, and their ratios (SQLite %s). The no-flush figures are held to the budget; durable "
         "ones mostly measure the disk's flushes.\n",
         sqlite3_libversion());
-    std::printf("\nFive-year store against one-month store (budget 1.5):\n");
-    header("5 years", "1 month");
+    std::printf("\nFive-year store against two-month store (budget 1.5):\n");
+    header("5 years", "2 months");
     for (const std::string mode : {"no-flush", "durable"})
         ratioLine("saveSaleTransaction, 3 lines, " + mode, r.median("sale/5y/" + mode),
-                  r.median("sale/1m/" + mode), mode == "no-flush");
-    ratioLine("getAvailableStockQuantity", r.median("stock/5y"), r.median("stock/1m"), true);
+                  r.median("sale/2m/" + mode), mode == "no-flush");
+    ratioLine("getAvailableStockQuantity", r.median("stock/5y"), r.median("stock/2m"), true);
     for (const std::string mode : {"no-flush", "durable"})
         ratioLine("bare SQLite sale, " + mode, r.median("bare-sale/5y/" + mode),
-                  r.median("bare-sale/1m/" + mode), mode == "no-flush");
+                  r.median("bare-sale/2m/" + mode), mode == "no-flush");
     std::printf("\nsaveSaleTransaction against the bare SQLite work of the same sale (aim 1.5):\n");
     header("ledger", "bare");
     for (const std::string mode : {"no-flush", "durable"}) {
-        for (const std::string store : {"5y", "1m"})
+        for (const std::string store : {"5y", "2m"})
             ratioLine(store + " store, " + mode, r.median("sale/" + store + "/" + mode),
                       r.median("bare-sale/" + store + "/" + mode), mode == "no-flush");
     }
     for (int i = 0; i < 2; ++i) {
         if (!g_soldProducts[i].isEmpty())
-            std::printf("\nProducts sold on the %s store: %s", i == 0 ? "1m" : "5y",
+            std::printf("\nProducts sold on the %s store: %s", i == 0 ? "2m" : "5y",
                         qPrintable(g_soldProducts[i].join(QStringLiteral(", "))));
     }
     std::printf("\n");
@@ -335,7 +335,7 @@ void registerBenchmarks()
     for (const bool durable : {false, true}) {
         const std::string mode = durable ? "durable" : "no-flush";
         const int iterations = durable ? kDurableSaleIterations : kSaleIterations;
-        for (const History history : {History::OneMonth, History::FiveYears}) {
+        for (const History history : {History::TwoMonths, History::FiveYears}) {
             const std::string store = bench::label(history);
             benchmark::RegisterBenchmark(("sale/" + store + "/" + mode).c_str(), saleThroughLedger, history,
                                          durable)
@@ -349,7 +349,7 @@ void registerBenchmarks()
                 ->Unit(benchmark::kMicrosecond);
         }
     }
-    for (const History history : {History::OneMonth, History::FiveYears}) {
+    for (const History history : {History::TwoMonths, History::FiveYears}) {
         benchmark::RegisterBenchmark((std::string("stock/") + bench::label(history)).c_str(), stockQuantity,
                                      history)
             ->Iterations(kStockIterations)
@@ -381,7 +381,7 @@ int main(int argc, char **argv)
         return 1;
 
     try {
-        bench::ensureStore(History::OneMonth);
+        bench::ensureStore(History::TwoMonths);
         bench::ensureStore(History::FiveYears);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "ledger_bench: %s\n", e.what());

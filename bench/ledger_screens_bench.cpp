@@ -1,4 +1,4 @@
-// The payments, sales and stock screens on the five-year store against the one-month store: opening the
+// The payments, sales and stock screens on the five-year store against the two-month store: opening the
 // payments ledger and the sales list to their first rows, a search, the last rows of the whole list, and
 // the stock list.
 // Figures are medians over repetitions, compared in the same run.
@@ -153,7 +153,7 @@ void screen(benchmark::State &state, History history, std::size_t index)
 
 void printSummary(const bench::Recorder &r)
 {
-    std::printf("\nPayments and stock screens (medians; SQLite %s): five-year against one-month store\n",
+    std::printf("\nPayments and stock screens (medians; SQLite %s): five-year against two-month store\n",
                 sqlite3_libversion());
     for (const Case &c : cases())
         bench::printRatio(r, c.name, "screen/" + c.name, c.budget);
@@ -169,13 +169,13 @@ int main(int argc, char **argv)
     if (!bench::initialise(argc, argv))
         return 1;
     try {
-        bench::ensureStore(History::OneMonth);
+        bench::ensureStore(History::TwoMonths);
         bench::ensureStore(History::FiveYears);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "ledger_screens_bench: %s\n", e.what());
         return 1;
     }
-    for (const History history : {History::OneMonth, History::FiveYears}) {
+    for (const History history : {History::TwoMonths, History::FiveYears}) {
         for (std::size_t i = 0; i < cases().size(); ++i)
             benchmark::RegisterBenchmark(("screen/" + cases()[i].name + "/" + bench::label(history)).c_str(),
                                          screen, history, i)

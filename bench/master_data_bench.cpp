@@ -1,5 +1,5 @@
 // The loads of the products, buyers and sellers screens and of a product's details, on the five-year and
-// the one-month store, each against the bare SQL of the same result: the same statements through the
+// the two-month store, each against the bare SQL of the same result: the same statements through the
 // sqlite3 C API on the same connection, prepared once, stepping the same rows and reading every column.
 // Figures are medians over repetitions, compared as ratios measured in the same run.
 
@@ -260,7 +260,7 @@ void runJoin(benchmark::State &state, History history)
 
 void registerBenchmarks()
 {
-    for (const History history : {History::OneMonth, History::FiveYears}) {
+    for (const History history : {History::TwoMonths, History::FiveYears}) {
         for (std::size_t i = 0; i < operations().size(); ++i) {
             benchmark::RegisterBenchmark(benchName("pair", operations()[i].name, history).c_str(), runPair,
                                          history, i)
@@ -294,7 +294,7 @@ void printSummary()
     std::printf("  %-62s %-5s %5s %21s %21s %6s %6s\n", "", "store", "runs", "ours", "bare SQL", "wall",
                 "cpu");
     for (const Operation &op : operations()) {
-        for (const History history : {History::FiveYears, History::OneMonth}) {
+        for (const History history : {History::FiveYears, History::TwoMonths}) {
             const Samples &ours = g_samples[benchName("ours", op.name, history)];
             const Samples &bare = g_samples[benchName("bare", op.name, history)];
             if (ours.real.empty() || bare.real.empty()) {
@@ -310,7 +310,7 @@ void printSummary()
         }
     }
     std::printf("\nThe sellers of the busiest product as one join of every purchase of each seller:\n");
-    for (const History history : {History::FiveYears, History::OneMonth}) {
+    for (const History history : {History::FiveYears, History::TwoMonths}) {
         const double join = median(g_samples[benchName("join", "product-sellers", history)].real);
         const double listing = median(g_samples[benchName("bare", "product-sellers", history)].real);
         std::printf("  %-5s join %s, aggregated first %s\n", bench::label(history),
@@ -347,7 +347,7 @@ int main(int argc, char **argv)
     if (!bench::initialise(argc, argv))
         return 1;
     try {
-        bench::ensureStore(History::OneMonth);
+        bench::ensureStore(History::TwoMonths);
         bench::ensureStore(History::FiveYears);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "master_data_bench: %s\n", e.what());

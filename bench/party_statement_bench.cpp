@@ -1,5 +1,5 @@
 // A party's statement as its details screen opens it, for the busiest buyer and seller of the five-year
-// and the one-month store: the controller's load with the first page of lines and of payments, against
+// and the two-month store: the controller's load with the first page of lines and of payments, against
 // the bare SQL of the same reads (the same statements through the sqlite3 C API on the same connection,
 // prepared once, stepping the same rows and reading every column); the payments, read once their tab is
 // shown; and the whole screen, built and shown offscreen until its first rows are in the table, against
@@ -358,7 +358,7 @@ void runLastPage(benchmark::State &state, History history)
 
 void registerBenchmarks()
 {
-    for (const History history : {History::OneMonth, History::FiveYears}) {
+    for (const History history : {History::TwoMonths, History::FiveYears}) {
         for (std::size_t i = 0; i < operations().size(); ++i) {
             benchmark::RegisterBenchmark(benchName("pair", operations()[i].name, history).c_str(), runPair,
                                          history, i)
@@ -388,7 +388,7 @@ void printSummary()
     std::printf("\nParty statement figures: medians over every run, milliseconds as wall clock / CPU "
                 "(SQLite %s)\n",
                 sqlite3_libversion());
-    for (const History history : {History::FiveYears, History::OneMonth}) {
+    for (const History history : {History::FiveYears, History::TwoMonths}) {
         const Busiest &b = g_busiest[history];
         std::printf("  %s store: busiest buyer %lld (%lld sales), busiest seller %lld (%lld purchases)\n",
                     bench::label(history), static_cast<long long>(b.buyer),
@@ -401,7 +401,7 @@ void printSummary()
     std::printf("  %-62s %-5s %5s %19s %19s %6s %6s\n", "", "store", "runs", "ours", "bare SQL", "wall",
                 "cpu");
     for (const Operation &op : operations()) {
-        for (const History history : {History::FiveYears, History::OneMonth}) {
+        for (const History history : {History::FiveYears, History::TwoMonths}) {
             const Samples &ours = g_samples[benchName("ours", op.name, history)];
             const Samples &bare = g_samples[benchName("bare", op.name, history)];
             if (ours.real.empty() || bare.real.empty()) {
@@ -420,7 +420,7 @@ void printSummary()
         }
     }
     std::printf("\nThe busiest buyer's lines, a page of 60 sales reached by its cursor:\n");
-    for (const History history : {History::FiveYears, History::OneMonth}) {
+    for (const History history : {History::FiveYears, History::TwoMonths}) {
         std::printf("  %-5s first page %s ms, oldest page %s ms\n", bench::label(history),
                     millis(median(g_samples[benchName("ours", "buyer-first-page", history)].real)).c_str(),
                     millis(median(g_samples[benchName("ours", "buyer-last-page", history)].real)).c_str());
@@ -458,7 +458,7 @@ int main(int argc, char **argv)
     if (!bench::initialise(argc, argv))
         return 1;
     try {
-        bench::ensureStore(History::OneMonth);
+        bench::ensureStore(History::TwoMonths);
         bench::ensureStore(History::FiveYears);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "party_statement_bench: %s\n", e.what());

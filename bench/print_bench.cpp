@@ -1,4 +1,4 @@
-// The print list on the five-year store against the one-month store: count and page for each filter
+// The print list on the five-year store against the two-month store: count and page for each filter
 // (the list reloads on every filter change and keystroke), a page deep in the list, and the time to make
 // the PDF of a bill of sixty lines. Figures are medians over repetitions, compared in the same run.
 
@@ -86,7 +86,7 @@ void pdf(benchmark::State &state)
 void printSummary(const bench::Recorder &r)
 {
     std::printf(
-        "\nPrint list figures (medians; SQLite %s): count + page, five-year against one-month store\n",
+        "\nPrint list figures (medians; SQLite %s): count + page, five-year against two-month store\n",
         sqlite3_libversion());
     for (const Filter &f : filters())
         bench::printRatio(r, f.name, "list/" + f.name, f.budget);
@@ -103,14 +103,14 @@ int main(int argc, char **argv)
     if (!bench::initialise(argc, argv))
         return 1;
     try {
-        bench::ensureStore(History::OneMonth);
+        bench::ensureStore(History::TwoMonths);
         bench::ensureStore(History::FiveYears);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "print_bench: %s\n", e.what());
         return 1;
     }
     AppTheme::loadFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/../data/bundle"));
-    for (const History history : {History::OneMonth, History::FiveYears}) {
+    for (const History history : {History::TwoMonths, History::FiveYears}) {
         for (std::size_t i = 0; i < filters().size(); ++i)
             benchmark::RegisterBenchmark(("list/" + filters()[i].name + "/" + bench::label(history)).c_str(),
                                          listing, history, i)

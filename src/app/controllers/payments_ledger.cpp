@@ -92,7 +92,7 @@ const PaymentLedgerRow &PaymentsLedger::row(int index)
     try {
         return m_windows.at(index, m_count, [this](std::int64_t offset, std::int64_t limit, bool fromOldest) {
             return DatabaseHelper::instance().getPaymentLedgerWindow(filterOf(m_channel, m_search), offset,
-                                                                     limit, fromOldest);
+                                                                     limit, fromOldest, m_count);
         });
     } catch (const std::exception &e) {
         m_error = QStringLiteral("Error loading payments: ") + QString::fromUtf8(e.what());

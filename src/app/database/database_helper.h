@@ -171,7 +171,9 @@ public:
     // id). `methods` empty takes every method; the search, in any ASCII letter case, is looked for in the
     // party name ("Direct" for a payment against no sale or purchase), the invoice reference, the
     // reference number and the method. A window is read from the newest end, or from the oldest end when
-    // `fromOldest` (then `offset` counts from there), in list order either way.
+    // `fromOldest` (then `offset` counts from there), in list order either way. `matches` is the
+    // filter's count when known: a search matching few payments among many has its windows gathered
+    // from what matches and sorted instead of walking the whole ledger in date order.
     struct PaymentLedgerFilter
     {
         QStringList methods;
@@ -180,7 +182,7 @@ public:
     std::int64_t countPaymentLedger(const PaymentLedgerFilter &filter);
     std::vector<PaymentLedgerRow> getPaymentLedgerWindow(const PaymentLedgerFilter &filter,
                                                          std::int64_t offset, std::int64_t limit,
-                                                         bool fromOldest = false);
+                                                         bool fromOldest = false, std::int64_t matches = -1);
     // The sales or purchases list ("Sale" or "Purchase"): newest bill date first, then newest creation
     // time (then newest id). The search, in any ASCII letter case, is looked for in the invoice number
     // and the party's name. Windows as for the payments ledger.

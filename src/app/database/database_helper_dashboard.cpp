@@ -1,5 +1,6 @@
 #include "database/database_helper.h"
 
+#include "core/clock.h"
 #include "models/model_parsing.h"
 
 namespace {
@@ -131,9 +132,12 @@ std::int64_t DatabaseHelper::getLowStockCount()
 
 std::int64_t DatabaseHelper::getDashboardOverdueSalesCount()
 {
-    // The condition is evaluated on the unpaid sales only (idx_sales_overdue), not on the whole history.
-    const Rows rows =
-        rawQuery(QStringLiteral("SELECT COUNT(*) AS total FROM sales "
-                                "WHERE balance_amount > 0 AND date(sale_date, '+30 days') < date('now')"));
+    // A sale is overdue once 30 days have passed since its day by the local clock: its date (stored as
+    // local "yyyy-MM-ddTHH:mm:ss.zzz") falls before the day 30 days back, which as text is the same as
+    // sale_date < that day's "yyyy-MM-dd". Only the unpaid sales before it are read (idx_sales_overdue).
+    const QString cutOff = nowLocal().date().addDays(-30).toString(QStringLiteral("yyyy-MM-dd"));
+    const Rows rows = rawQuery(QStringLiteral("SELECT COUNT(*) AS total FROM sales "
+                                              "WHERE balance_amount > 0 AND sale_date < ?"),
+                               {cutOff});
     return rows.empty() ? 0 : asInt(rows.front().value(u"total"));
 }

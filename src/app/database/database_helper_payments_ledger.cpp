@@ -1,6 +1,7 @@
 #include "database/database_helper.h"
 
 #include "database/bill_listing_index.h"
+#include "database/payment_listing_index.h"
 #include "database/sql_text.h"
 #include "models/model_parsing.h"
 
@@ -11,58 +12,148 @@ namespace {
 using sql_text::Where;
 
 // Party and invoice reference as the ledger shows them; the bills and parties are joined by their keys.
-const QString kLedgerSelect = QStringLiteral(
-    "SELECT p.id, p.reference_type, p.reference_id, p.payment_type, p.amount, p.payment_method, "
-    "p.payment_date, p.reference_number, "
-    "CASE p.reference_type WHEN 'Sale' THEN c.name WHEN 'Purchase' THEN v.name ELSE 'Direct' END, "
-    "CASE p.reference_type WHEN 'Sale' THEN s.invoice_number WHEN 'Purchase' THEN pu.invoice_number "
-    "ELSE p.reference_type || '-' || p.reference_id END "
-    "FROM payments p "
-    "LEFT JOIN sales s ON p.reference_type = 'Sale' AND s.id = p.reference_id "
-    "LEFT JOIN customers c ON c.id = s.customer_id "
-    "LEFT JOIN purchases pu ON p.reference_type = 'Purchase' AND pu.id = p.reference_id "
-    "LEFT JOIN vendors v ON v.id = pu.vendor_id");
-
-// The search, driven from what matches: the bills of the parties whose names hold the text, the bills
-// whose invoice numbers hold it (through their trigram index from three characters on), and the
-// payment's own reference number and method. Payments against no sale or purchase are matched on
-// "Direct" and on their reference made of the type and the id.
-// A window walks the payments in date order: "+" keeps the planner from fetching every match through the
-// method or reference index and sorting them all; the count reads them through those indexes.
-Where ledgerWhere(const DatabaseHelper::PaymentLedgerFilter &filter, bool window = false)
+// `payments` names the payments table with its hint.
+QString ledgerSelect(const QString &payments)
 {
-    const QString plus = window ? QStringLiteral("+") : QString();
-    Where w;
-    if (!filter.methods.isEmpty()) {
-        w.add(QStringLiteral("%1p.payment_method IN (%2)")
-                  .arg(plus, sql_text::placeholders(filter.methods.size())));
-        for (const QString &m : filter.methods)
-            w.params.emplace_back(m);
-    }
-    if (filter.search.isEmpty())
+    return QStringLiteral(
+               "SELECT p.id, p.reference_type, p.reference_id, p.payment_type, p.amount, p.payment_method, "
+               "p.payment_date, p.reference_number, "
+               "CASE p.reference_type WHEN 'Sale' THEN c.name WHEN 'Purchase' THEN v.name ELSE 'Direct' END, "
+               "CASE p.reference_type WHEN 'Sale' THEN s.invoice_number WHEN 'Purchase' THEN "
+               "pu.invoice_number "
+               "ELSE p.reference_type || '-' || p.reference_id END "
+               "FROM %1 "
+               "LEFT JOIN sales s ON p.reference_type = 'Sale' AND s.id = p.reference_id "
+               "LEFT JOIN customers c ON c.id = s.customer_id "
+               "LEFT JOIN purchases pu ON p.reference_type = 'Purchase' AND pu.id = p.reference_id "
+               "LEFT JOIN vendors v ON v.id = pu.vendor_id")
+        .arg(payments);
+}
+
+struct Bills
+{
+    const char *kind;
+    const char *table;
+    const char *searchTable;
+    const char *parties;
+    const char *partyColumn;
+};
+const Bills kSales = {"Sale", "sales", bill_listing::kSalesInvoiceSearch, "customers", "customer_id"};
+const Bills kPurchases = {"Purchase", "purchases", bill_listing::kPurchasesInvoiceSearch, "vendors",
+                          "vendor_id"};
+
+QString L(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+// The search: the payment's own reference number and method, its bill's invoice number, its bill's
+// party name; a payment against no sale or purchase is matched on "Direct" and on its reference made of
+// the type and the id. From three characters on the texts are looked up in their trigram indexes,
+// shorter ones are scanned with LIKE.
+struct Search
+{
+    explicit Search(const QString &text)
+        : like(sql_text::containsPattern(text))
+        , phrase(payment_listing::searchPhrase(text))
+    {}
+
+    // The bills of one kind whose invoice numbers hold the text.
+    Where invoiceIds(const Bills &b) const
+    {
+        Where w;
+        if (phrase.isEmpty())
+            w.add(QStringLiteral("SELECT id FROM %1 WHERE invoice_number LIKE ? ESCAPE '\\'").arg(L(b.table)),
+                  {like});
+        else
+            w.add(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(L(b.searchTable)), {phrase});
         return w;
-    const QString like = sql_text::containsPattern(filter.search);
-    const QString phrase = bill_listing::invoicePhrase(filter.search);
-    const auto invoiceMatch = [&](const char *table, const char *searchTable) {
-        return phrase.isEmpty()
-                   ? QStringLiteral("SELECT id FROM %1 WHERE invoice_number LIKE ? ESCAPE '\\'")
-                         .arg(QLatin1String(table))
-                   : QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(QLatin1String(searchTable));
-    };
-    const Value invoiceArg = phrase.isEmpty() ? Value(like) : Value(phrase);
-    w.add(QStringLiteral(
-              "(p.reference_number LIKE ? ESCAPE '\\' OR p.payment_method LIKE ? ESCAPE '\\' "
-              "OR (%3p.reference_type = 'Sale' AND %3p.reference_id IN (%1 UNION SELECT id FROM sales WHERE "
-              "customer_id IN (SELECT id FROM customers WHERE name LIKE ? ESCAPE '\\'))) "
-              "OR (p.reference_type = 'Purchase' AND p.reference_id IN (%2 UNION SELECT id FROM purchases "
-              "WHERE "
-              "vendor_id IN (SELECT id FROM vendors WHERE name LIKE ? ESCAPE '\\'))) "
-              "OR (p.reference_type NOT IN ('Sale', 'Purchase') AND ('Direct' LIKE ? ESCAPE '\\' "
-              "OR p.reference_type || '-' || p.reference_id LIKE ? ESCAPE '\\')))")
-              .arg(invoiceMatch("sales", bill_listing::kSalesInvoiceSearch),
-                   invoiceMatch("purchases", bill_listing::kPurchasesInvoiceSearch), plus),
-          {like, like, invoiceArg, like, invoiceArg, like, like, like});
-    return w;
+    }
+
+    // The ids of every matching payment, found from what matches (for the count and sparse windows).
+    Where matchingIds() const
+    {
+        Where w;
+        if (phrase.isEmpty())
+            w.add(QStringLiteral("SELECT id FROM payments WHERE reference_number LIKE ? ESCAPE '\\' "
+                                 "OR payment_method LIKE ? ESCAPE '\\'"),
+                  {like, like});
+        else
+            w.add(QStringLiteral("SELECT rowid FROM payment_search WHERE payment_search MATCH lower(?)"),
+                  {phrase});
+        for (const Bills &b : {kSales, kPurchases}) {
+            const Where invoices = invoiceIds(b);
+            std::vector<Value> params = invoices.params;
+            params.emplace_back(like);
+            w.add(
+                QStringLiteral("SELECT id FROM payments WHERE reference_type = '%1' AND reference_id IN "
+                               "(%2 UNION ALL SELECT id FROM %3 WHERE %4 IN "
+                               "(SELECT id FROM %5 WHERE name LIKE ? ESCAPE '\\'))")
+                    .arg(L(b.kind), invoices.conditions.front(), L(b.table), L(b.partyColumn), L(b.parties)),
+                params);
+        }
+        // NOT IN ('Sale', 'Purchase') as ranges, so the reference index finds them.
+        w.add(QStringLiteral("SELECT id FROM payments WHERE (reference_type < 'Purchase' OR "
+                             "(reference_type > 'Purchase' AND reference_type < 'Sale') OR reference_type > "
+                             "'Sale') AND ('Direct' LIKE ? ESCAPE '\\' "
+                             "OR reference_type || '-' || reference_id LIKE ? ESCAPE '\\')"),
+              {like, like});
+        return Where{{w.conditions.join(QStringLiteral(" UNION ALL "))}, w.params};
+    }
+
+    // The same test on one payment row `p` (for windows walked in date order). The invoice matches are
+    // gathered once; the party is looked up from the payment's bill, so the walk-in buyer's tens of
+    // thousands of bills are never gathered. "+" keeps the planner from fetching the matches through
+    // the reference index and sorting them all.
+    Where rowTest() const
+    {
+        Where w;
+        QStringList terms = {QStringLiteral("p.reference_number LIKE ? ESCAPE '\\'"),
+                             QStringLiteral("p.payment_method LIKE ? ESCAPE '\\'")};
+        w.params = {like, like};
+        for (const Bills &b : {kSales, kPurchases}) {
+            const Where invoices = invoiceIds(b);
+            terms << QStringLiteral("(+p.reference_type = '%1' AND (+p.reference_id IN (%2) OR EXISTS "
+                                    "(SELECT 1 FROM %3 b WHERE b.id = p.reference_id AND b.%4 IN "
+                                    "(SELECT id FROM %5 WHERE name LIKE ? ESCAPE '\\'))))")
+                         .arg(L(b.kind), invoices.conditions.front(), L(b.table), L(b.partyColumn),
+                              L(b.parties));
+            w.params.insert(w.params.end(), invoices.params.begin(), invoices.params.end());
+            w.params.emplace_back(like);
+        }
+        terms << QStringLiteral("(p.reference_type NOT IN ('Sale', 'Purchase') AND ('Direct' LIKE ? ESCAPE "
+                                "'\\' OR p.reference_type || '-' || p.reference_id LIKE ? ESCAPE '\\'))");
+        w.params.emplace_back(like);
+        w.params.emplace_back(like);
+        w.conditions << QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        return w;
+    }
+
+    QString like;
+    QString phrase;
+};
+
+void addMethods(Where &w, const QStringList &methods, bool walk)
+{
+    if (methods.isEmpty())
+        return;
+    w.add(QStringLiteral("%1p.payment_method IN (%2)")
+              .arg(walk ? QStringLiteral("+") : QString(), sql_text::placeholders(methods.size())));
+    for (const QString &m : methods)
+        w.params.emplace_back(m);
+}
+
+void addAll(Where &w, const Where &more)
+{
+    w.conditions << more.conditions;
+    w.params.insert(w.params.end(), more.params.begin(), more.params.end());
+}
+
+std::int64_t single(SqliteConnection &db, const QString &sql, const std::vector<Value> &params)
+{
+    Statement stmt = db.prepare(sql);
+    stmt.bindAll(params);
+    return stmt.step() ? asInt(stmt.column(0)) : 0;
 }
 
 std::optional<QString> optionalText(const Value &v)
@@ -81,23 +172,60 @@ bool PaymentLedgerRow::isInflow() const
 
 std::int64_t DatabaseHelper::countPaymentLedger(const PaymentLedgerFilter &filter)
 {
-    const Where w = ledgerWhere(filter);
-    Statement stmt = database().prepare(QStringLiteral("SELECT COUNT(*) FROM payments p") + w.text());
-    stmt.bindAll(w.params);
-    return stmt.step() ? asInt(stmt.column(0)) : 0;
+    // Unsearched, the count is a sum of the method counts kept by triggers.
+    if (filter.search.isEmpty()) {
+        Where w;
+        if (!filter.methods.isEmpty()) {
+            w.add(QStringLiteral("method IN (%1)").arg(sql_text::placeholders(filter.methods.size())));
+            for (const QString &m : filter.methods)
+                w.params.emplace_back(m);
+        }
+        return single(database(),
+                      QStringLiteral("SELECT COALESCE(SUM(payments), 0) FROM %1")
+                              .arg(L(payment_listing::kMethodCounts)) +
+                          w.text(),
+                      w.params);
+    }
+    Where w;
+    addMethods(w, filter.methods, false);
+    const Where ids = Search(filter.search).matchingIds();
+    w.add(QStringLiteral("p.id IN (%1)").arg(ids.conditions.front()), ids.params);
+    return single(database(), QStringLiteral("SELECT COUNT(*) FROM payments p") + w.text(), w.params);
 }
 
 std::vector<PaymentLedgerRow> DatabaseHelper::getPaymentLedgerWindow(const PaymentLedgerFilter &filter,
                                                                      std::int64_t offset, std::int64_t limit,
-                                                                     bool fromOldest)
+                                                                     bool fromOldest, std::int64_t matches)
 {
-    Where w = ledgerWhere(filter, true);
+    // Walking the date order reads about (offset + limit) * payments / matches rows; gathering reads the
+    // matches and sorts them. Few matches are gathered, by their ids alone (NOT INDEXED keeps the planner
+    // from walking the date index instead).
+    bool gather = false;
+    if (!filter.search.isEmpty() && matches >= 0) {
+        const std::int64_t payments = single(database(),
+                                             QStringLiteral("SELECT COALESCE(SUM(payments), 0) FROM %1")
+                                                 .arg(L(payment_listing::kMethodCounts)),
+                                             {});
+        gather = matches * matches <= (offset + limit) * payments;
+    }
+    Where w;
+    addMethods(w, filter.methods, !gather);
+    if (!filter.search.isEmpty()) {
+        const Search search(filter.search);
+        if (gather) {
+            const Where ids = search.matchingIds();
+            w.add(QStringLiteral("p.id IN (%1)").arg(ids.conditions.front()), ids.params);
+        } else {
+            addAll(w, search.rowTest());
+        }
+    }
     w.params.emplace_back(limit);
     w.params.emplace_back(offset);
     const QString order = fromOldest ? QStringLiteral(" ORDER BY p.payment_date, p.id")
                                      : QStringLiteral(" ORDER BY p.payment_date DESC, p.id DESC");
-    Statement stmt =
-        database().prepare(kLedgerSelect + w.text() + order + QStringLiteral(" LIMIT ? OFFSET ?"));
+    Statement stmt = database().prepare(
+        ledgerSelect(gather ? QStringLiteral("payments p NOT INDEXED") : QStringLiteral("payments p")) +
+        w.text() + order + QStringLiteral(" LIMIT ? OFFSET ?"));
     stmt.bindAll(w.params);
     std::vector<PaymentLedgerRow> rows;
     rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));

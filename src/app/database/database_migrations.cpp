@@ -1,6 +1,7 @@
 #include "database/database_migrations.h"
 
 #include "database/bill_listing_index.h"
+#include "database/payment_listing_index.h"
 #include "database/sqlite/sqlite_connection.h"
 #include "format/date_time_text.h"
 
@@ -280,7 +281,8 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     // - the stock value sums remaining_quantity * purchase_rate over the batches holding stock; it reads
     //   idx_stock_batches_value, which covers the sum and keeps those batches in id order (as a full scan
     //   would, so the sum is the same to the last bit);
-    // - the overdue count tests the date of the unpaid sales only, in idx_sales_overdue, which covers it;
+    // - the overdue count reads the unpaid sales dated before its cut-off day, a range of
+    //   idx_sales_overdue (partial: balance_amount > 0, by sale_date), which covers it;
     // - the period totals, the profit and the daily chart read idx_sales_period, idx_purchases_period
     //   and idx_sale_items_profit, which cover them and keep the order of idx_sales_date,
     //   idx_purchases_date and idx_sale_items_sale (date or bill, then id), so the sums are the same.
@@ -355,6 +357,7 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
                            .arg(QLatin1String(l.index), QLatin1String(l.table), QLatin1String(l.columns)));
     }
     bill_listing::ensure(db);
+    payment_listing::ensure(db);
 }
 
 void DatabaseMigrations::_createIndexes(Executor &db)

@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "database/ledger/ledger_error.h"
 #include "models/model_parsing.h"
 #include "support/ledger_fixture.h"
@@ -227,21 +228,33 @@ TEST_F(DashboardQueriesTest, RecentTransactionsStopAtTenRows)
     EXPECT_EQ(rows.back().value(u"date"), Value(QStringLiteral("2026-03-03T10:00:00.000")));
 }
 
-TEST_F(DashboardQueriesTest, OverdueSalesAreUnpaidAndOlderThanThirtyDaysByTheStoreDate)
+TEST_F(DashboardQueriesTest, OverdueSalesAreUnpaidAndMoreThanThirtyDaysOldByTheLocalClock)
 {
-    const QString today =
-        asString(db().rawQuery(QStringLiteral("SELECT date('now') AS d")).front().value(u"d"));
-    const QDate date = QDate::fromString(today, Qt::ISODate);
-    ASSERT_TRUE(date.isValid());
-    auto at = [&](int daysAgo) {
-        return date.addDays(-daysAgo).toString(Qt::ISODate) + QStringLiteral("T10:00:00.000");
+    sellAt(QStringLiteral("2026-01-01T10:00:00.000"), 1, 100);      // long overdue
+    sellAt(QStringLiteral("2026-01-01T10:00:00.000"), 1, 100, 100); // paid
+    sellAt(QStringLiteral("2026-02-08T23:59:59.999"), 1, 100, 40);  // partly paid, last moment of its day
+    sellAt(QStringLiteral("2026-02-09T00:00:00.000"), 1, 100);      // first moment of the next day
+    sellAt(QStringLiteral("2026-03-10T09:00:00.000"), 1, 100);
+    // Thirty days after a sale's day it is not yet overdue, on the thirty-first it is, whatever the hour;
+    // the local day counts, not the store's UTC one.
+    const struct
+    {
+        QDateTime now;
+        std::int64_t overdue;
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 10), QTime(0, 0, 1)), 1}, // 2026-02-08 is 30 days back
+        {QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)), 1},
+        {QDateTime(QDate(2026, 3, 11), QTime(0, 0, 0)), 2}, // 2026-02-08 is 31 days back
+        {QDateTime(QDate(2026, 3, 11), QTime(23, 59, 59)), 2},
+        {QDateTime(QDate(2026, 3, 12), QTime(0, 0, 0)), 3},
+        {QDateTime(QDate(2026, 1, 31), QTime(23, 59, 59)), 0}, // 2026-01-01 is 30 days back
+        {QDateTime(QDate(2026, 2, 1), QTime(0, 0, 0)), 1},
     };
-    sellAt(at(100), 1, 100);      // overdue
-    sellAt(at(31), 1, 100, 40);   // overdue, partly paid
-    sellAt(at(100), 1, 100, 100); // paid
-    sellAt(at(30), 1, 100);       // 30 days: not yet
-    sellAt(at(2), 1, 100);
-    EXPECT_EQ(db().getDashboardOverdueSalesCount(), 2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString());
+        setClockForTesting([now = c.now] { return ClockReading{now}; });
+        EXPECT_EQ(db().getDashboardOverdueSalesCount(), c.overdue);
+    }
 }
 
 namespace {
@@ -270,8 +283,9 @@ const char *kPlainLowStock =
     "SELECT COUNT(*) FROM (SELECT p.id FROM products p LEFT JOIN stock_batches b NOT INDEXED "
     "ON b.product_id = p.id AND b.is_active = 1 WHERE p.is_active = 1 GROUP BY p.id "
     "HAVING COALESCE(SUM(b.remaining_quantity), 0) <= p.minimum_stock_level)";
+// Today's local date is bound: the store's date('now') is UTC.
 const char *kPlainOverdue = "SELECT COUNT(*) FROM sales NOT INDEXED "
-                            "WHERE balance_amount > 0 AND date(sale_date, '+30 days') < date('now')";
+                            "WHERE balance_amount > 0 AND date(sale_date, '+30 days') < ?";
 // The period sums as the date indexes of the schema read them.
 const char *kPlainSales = "SELECT COALESCE(SUM(total_amount), 0.0) FROM sales INDEXED BY idx_sales_date "
                           "WHERE sale_date >= ?1 AND sale_date <= ?2";
@@ -355,7 +369,11 @@ TEST_F(DashboardQueriesTest, FastFormsMatchThePlainDefinitionsOnAMixedHistory)
     EXPECT_EQ(db().getLowStockCount(),
               asInt(db().rawQuery(QString::fromLatin1(kPlainLowStock)).front().cells().front().second));
     const auto overdue =
-        asInt(db().rawQuery(QString::fromLatin1(kPlainOverdue)).front().cells().front().second);
+        asInt(db().rawQuery(QString::fromLatin1(kPlainOverdue), {nowLocal().date().toString(Qt::ISODate)})
+                  .front()
+                  .cells()
+                  .front()
+                  .second);
     EXPECT_GT(overdue, 0);
     EXPECT_EQ(db().getDashboardOverdueSalesCount(), overdue);
 

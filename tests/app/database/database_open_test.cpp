@@ -2,6 +2,7 @@
 #include "database/bill_listing_index.h"
 #include "database/database_helper.h"
 #include "database/database_migrations.h"
+#include "database/payment_listing_index.h"
 #include "format/date_time_text.h"
 #include "support/crashed_store.h"
 #include "support/legacy_store.h"
@@ -119,11 +120,13 @@ TEST_F(DatabaseOpenTest, FirstStartCreatesTheFullSchemaWithSeedRows)
     EXPECT_TRUE(QFileInfo::exists(storePath()));
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")), 13);
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")), 1);
-    // The ledger's tables, besides the lists' month counts and invoice search made from them.
+    // The ledger's tables, besides the counts and search indexes the lists make from them.
     int tables = 0;
     for (const Row &t : db.rawQuery(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
-        tables += bill_listing::isDerivedTable(std::get<QString>(t.value(u"name"))) ? 0 : 1;
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))) {
+        const QString name = std::get<QString>(t.value(u"name"));
+        tables += bill_listing::isDerivedTable(name) || payment_listing::isDerivedTable(name) ? 0 : 1;
+    }
     EXPECT_EQ(tables, 18);
     // Every index of the schema; more are added on every opening for the hot queries.
     const QStringList schemaIndexes =
