@@ -8,8 +8,10 @@
 
 #include "controllers/bill_list.h"
 #include "controllers/payments_ledger.h"
+#include "controllers/report_controller.h"
 #include "controllers/stock_controller.h"
 #include "core/clock.h"
+#include "database/database_helper.h"
 
 #include <QCoreApplication>
 
@@ -32,6 +34,28 @@ struct Case
     std::function<std::int64_t()> run;
     double budget;
 };
+
+// The first screenful of a report, or the last when `end`.
+std::int64_t reportRows(ReportController &report, bool end = false)
+{
+    double sink = 0;
+    const int count = report.rowCount();
+    for (int i = end ? std::max(0, count - 16) : 0; i < (end ? count : std::min(count, 16)); ++i) {
+        switch (report.kind()) {
+        case ReportController::Kind::Profit:
+            sink += report.lineRow(i).profit;
+            break;
+        case ReportController::Kind::EditLog:
+            sink += static_cast<double>(report.editRow(i).id);
+            break;
+        default:
+            sink += report.billRow(i).totalAmount;
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    return count;
+}
 
 // The first screenful of the ledger.
 std::int64_t firstRows(PaymentsLedger &ledger)
@@ -128,6 +152,63 @@ const std::vector<Case> &cases()
                  sink += list.row(i).totalAmount;
              benchmark::DoNotOptimize(sink);
              return std::int64_t{list.rowCount()};
+         },
+         1.5},
+        // The reports open on the sales report; the profit report is one click away.
+        {"reports-open",
+         [] {
+             ReportController report;
+             report.load();
+             return reportRows(report);
+         },
+         1.5},
+        {"reports-profit",
+         [] {
+             ReportController report;
+             report.load();
+             report.setKind(ReportController::Kind::Profit);
+             return reportRows(report);
+         },
+         1.5},
+        {"reports-profit-search",
+         [] {
+             static ReportController *report = nullptr;
+             static bool spaced = false;
+             if (!report) {
+                 report = new ReportController;
+                 report->load();
+                 report->setKind(ReportController::Kind::Profit);
+             }
+             spaced = !spaced;
+             report->setSearch(spaced ? QStringLiteral("meena") : QStringLiteral("menon"));
+             return reportRows(*report);
+         },
+         3.0},
+        {"reports-profit-end",
+         [] {
+             ReportController report;
+             report.load();
+             report.setKind(ReportController::Kind::Profit);
+             return reportRows(report, true);
+         },
+         1.5},
+        // The longest a window can take: the one in the middle of the profit report, farthest from both ends.
+        {"reports-profit-middle",
+         [] {
+             DatabaseHelper &db = DatabaseHelper::instance();
+             const std::int64_t count = db.getSoldLineSums({}).count;
+             const auto rows = db.getSoldLinesWindow({}, count / 2, 200);
+             benchmark::DoNotOptimize(rows.data());
+             return count;
+         },
+         1.5},
+        {"sales-middle",
+         [] {
+             DatabaseHelper &db = DatabaseHelper::instance();
+             const std::int64_t count = db.getBillListSums(QStringLiteral("Sale"), {}).count;
+             const auto rows = db.getBillListWindow(QStringLiteral("Sale"), {}, count / 2, 200);
+             benchmark::DoNotOptimize(rows.data());
+             return count;
          },
          1.5},
         {"stock-open",

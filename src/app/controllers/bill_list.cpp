@@ -63,7 +63,8 @@ const BillListRow &BillList::row(int index)
 {
     try {
         return m_windows.at(index, m_count, [this](std::int64_t offset, std::int64_t limit, bool fromOldest) {
-            return DatabaseHelper::instance().getBillListWindow(m_type, m_search, offset, limit, fromOldest);
+            return DatabaseHelper::instance().getBillListWindow(m_type, m_search, offset, limit, fromOldest,
+                                                                m_count);
         });
     } catch (const std::exception &e) {
         m_error = failure(e);

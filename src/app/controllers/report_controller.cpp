@@ -155,8 +155,8 @@ const BillListRow &ReportController::billRow(int index)
     try {
         return (sale ? m_sales : m_purchases)
             .at(index, rowCount(), [&](std::int64_t offset, std::int64_t limit, bool fromOldest) {
-                return DatabaseHelper::instance().getBillListWindow(type, m_search, offset, limit,
-                                                                    fromOldest);
+                return DatabaseHelper::instance().getBillListWindow(type, m_search, offset, limit, fromOldest,
+                                                                    rowCount());
             });
     } catch (const std::exception &e) {
         fail(e);

@@ -187,9 +187,10 @@ public:
     // time (then newest id). The search, in any ASCII letter case, is looked for in the invoice number
     // and the party's name. Windows as for the payments ledger.
     std::int64_t countBillList(const QString &type, const QString &search);
+    // `matches`, the count of the search when known, lets a window of few matches gather them.
     std::vector<BillListRow> getBillListWindow(const QString &type, const QString &search,
                                                std::int64_t offset, std::int64_t limit,
-                                               bool fromOldest = false);
+                                               bool fromOldest = false, std::int64_t matches = -1);
     // Totals of the bills dated with the given day and month, and the balances and totals of all bills.
     struct BillListTotals
     {

@@ -111,10 +111,13 @@ std::int64_t DatabaseHelper::countBillList(const QString &type, const QString &s
 
 std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, const QString &search,
                                                            std::int64_t offset, std::int64_t limit,
-                                                           bool fromOldest)
+                                                           bool fromOldest, std::int64_t matches)
 {
     const ListKind &k = kindOf(type);
-    Where w = listWhere(k, search, true);
+    // Walking the date order reads about (offset + limit) * bills / matches bills; gathering reads the
+    // matches through their indexes and sorts them: few matches are gathered.
+    const bool walk = matches < 0 || matches * matches > (offset + limit) * getBillListSums(type, {}).count;
+    Where w = listWhere(k, search, walk);
     if (search.isEmpty()) {
         // Far down the list, the months before the window are skipped by their counts.
         const bill_listing::MonthSkip skip =

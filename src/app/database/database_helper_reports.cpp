@@ -10,10 +10,6 @@ namespace {
 
 using sql_text::Where;
 
-// Below this many matching lines a window gathers them through the indexes and sorts them; above it, it
-// walks the sales newest first and keeps the matches ("+" keeps the planner off the match indexes).
-constexpr std::int64_t kGatherAtMost = 20000;
-
 // The lines whose sale's invoice number (through its trigram index from three characters on), buyer's
 // name or product's name holds the text.
 Where soldLinesWhere(const QString &search, bool walk)
@@ -89,7 +85,10 @@ std::vector<SoldLineRow> DatabaseHelper::getSoldLinesWindow(const QString &searc
                                                             std::int64_t limit, bool fromOldest,
                                                             std::int64_t matches)
 {
-    Where w = soldLinesWhere(search, matches < 0 || matches > kGatherAtMost);
+    // Walking the sales newest first reads about (offset + limit) * lines / matches lines; gathering reads
+    // the matches through their indexes and sorts them: few matches are gathered.
+    const bool walk = matches < 0 || matches * matches > (offset + limit) * getSoldLineSums({}).count;
+    Where w = soldLinesWhere(search, walk);
     if (search.isEmpty()) {
         // Far down the report, the months before the window are skipped by their counts.
         std::vector<std::pair<QString, std::int64_t>> months;

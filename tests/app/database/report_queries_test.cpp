@@ -241,6 +241,12 @@ TEST_F(ReportQueriesTest, WindowsAnywhereInTheListsMatchThePlainQueries)
         for (const std::int64_t matches : {std::int64_t{-1}, sums.count})
             EXPECT_EQ(ids(db().getSoldLinesWindow(QString::fromUtf8(s.text), 1, 1000, false, matches)),
                       plain(matching, 1, 1000));
+        const std::int64_t bills = db().countBillList(QStringLiteral("Sale"), QString::fromUtf8(s.text));
+        for (const bool fromOldest : {false, true})
+            EXPECT_EQ(ids(db().getBillListWindow(QStringLiteral("Sale"), QString::fromUtf8(s.text), 1, 5,
+                                                 fromOldest, bills)),
+                      ids(db().getBillListWindow(QStringLiteral("Sale"), QString::fromUtf8(s.text), 1, 5,
+                                                 fromOldest)));
     }
 }
 

@@ -313,6 +313,7 @@ ReportCard::ReportCard(const QString &icon, const QString &title, const QString 
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
     auto *name = new QLabel(title, this);
+    name->setWordWrap(true); // a narrow card wraps its name rather than widening the page
     name->setStyleSheet(
         QStringLiteral("font-size: 14px; font-weight: 600; color: %1; background: transparent;")
             .arg(AppTheme::text().name()));
@@ -489,8 +490,12 @@ void ReportScreen::resizeEvent(QResizeEvent *event)
 
 void ReportScreen::layOutCards()
 {
-    // One row when there is room, else rows of two.
-    const int columns = width() - 56 > 960 ? ReportController::kKinds : 2;
+    // One row when there is room for every card, else rows of two.
+    const int area = width() - 56;
+    int row = m_cards->horizontalSpacing() * (ReportController::kKinds - 1);
+    for (const ReportCard *card : m_cardWidgets)
+        row += card->minimumSizeHint().width();
+    const int columns = area > 960 && area >= row ? ReportController::kKinds : 2;
     if (columns == m_cardColumns)
         return;
     m_cardColumns = columns;
