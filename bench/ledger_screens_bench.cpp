@@ -3,6 +3,7 @@
 // the stock list.
 // Figures are medians over repetitions, compared in the same run.
 
+#include "bare_queries.h"
 #include "bench_report.h"
 #include "bench_stores.h"
 
@@ -222,6 +223,54 @@ const std::vector<Case> &cases()
     return list;
 }
 
+// The bare SQL of each screen's first window of rows (200), as the store runs it.
+const std::string kBillWindow =
+    "SELECT b.id, b.invoice_number, b.sale_date, pt.name, (SELECT COUNT(*) FROM sale_items i WHERE i.sale_id "
+    "= "
+    "b.id), b.total_amount, b.paid_amount, b.balance_amount, b.payment_status FROM sales b LEFT JOIN "
+    "customers "
+    "pt ON pt.id = b.customer_id ORDER BY b.sale_date DESC, b.created_at DESC, b.id DESC LIMIT 200";
+const std::vector<std::pair<std::string, std::vector<std::string>>> &bareCases()
+{
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> list = {
+        {"payments-open",
+         {"SELECT p.id, p.reference_type, p.reference_id, p.payment_type, p.amount, p.payment_method, "
+          "p.payment_date, p.reference_number, CASE p.reference_type WHEN 'Sale' THEN c.name WHEN 'Purchase' "
+          "THEN v.name ELSE 'Direct' END, CASE p.reference_type WHEN 'Sale' THEN s.invoice_number WHEN "
+          "'Purchase' THEN pu.invoice_number ELSE p.reference_type || '-' || p.reference_id END FROM "
+          "payments p "
+          "LEFT JOIN sales s ON p.reference_type = 'Sale' AND s.id = p.reference_id LEFT JOIN customers c ON "
+          "c.id = s.customer_id LEFT JOIN purchases pu ON p.reference_type = 'Purchase' AND pu.id = "
+          "p.reference_id LEFT JOIN vendors v ON v.id = pu.vendor_id ORDER BY p.payment_date DESC, p.id DESC "
+          "LIMIT 200"}},
+        {"sales-open", {kBillWindow}},
+        {"reports-open", {kBillWindow}},
+        {"reports-profit",
+         {"SELECT i.id, s.invoice_number, s.sale_date, c.name, p.name, i.quantity, i.unit, i.total_amount, "
+          "i.total_cost, i.profit FROM sales s CROSS JOIN sale_items i ON i.sale_id = s.id LEFT JOIN "
+          "customers c "
+          "ON "
+          "c.id = s.customer_id LEFT JOIN products p ON p.id = i.product_id ORDER BY s.sale_date DESC, s.id "
+          "DESC, i.id LIMIT 200"}},
+        {"stock-open",
+         {"SELECT p.id, p.name, p.unit, p.default_selling_price, p.minimum_stock_level, "
+          "COALESCE(SUM(b.remaining_quantity), 0), COALESCE(SUM(b.remaining_quantity * b.purchase_rate), 0) "
+          "FROM products p LEFT JOIN stock_batches b ON b.product_id = p.id AND b.is_active = 1 AND "
+          "b.remaining_quantity <> 0 WHERE p.is_active = 1 GROUP BY p.id"}},
+    };
+    return list;
+}
+
+void bare(benchmark::State &state, History history, std::size_t index)
+{
+    bench::StoreCopy copy(history);
+    bench::BareQueries queries(bareCases()[index].second, 0);
+    std::int64_t rows = 0;
+    for (auto _ : state)
+        rows = queries.run().front();
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 void screen(benchmark::State &state, History history, std::size_t index)
 {
     bench::StoreCopy copy(history);
@@ -238,6 +287,16 @@ void printSummary(const bench::Recorder &r)
                 sqlite3_libversion());
     for (const Case &c : cases())
         bench::printRatio(r, c.name, "screen/" + c.name, c.budget);
+    std::printf("\nOpening against the bare SQL of the first window, five-year store (budget 2)\n");
+    for (const auto &[name, sql] : bareCases()) {
+        const double opened = r.median("screen/" + name + "/5y").real;
+        const double sqlOnly = r.median("bare/" + name + "/5y").real;
+        if (opened < 0 || sqlOnly <= 0)
+            continue;
+        std::printf("  %-22s %s against %s  %6.2f  %s\n", name.c_str(), bench::duration(opened).c_str(),
+                    bench::duration(sqlOnly).c_str(), opened / sqlOnly,
+                    opened / sqlOnly <= 2.0 ? "within" : "OVER");
+    }
     std::printf("\n");
 }
 
@@ -264,6 +323,12 @@ int main(int argc, char **argv)
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);
     }
+    for (std::size_t i = 0; i < bareCases().size(); ++i)
+        benchmark::RegisterBenchmark(("bare/" + bareCases()[i].first + "/5y").c_str(), bare,
+                                     History::FiveYears, i)
+            ->MinTime(0.2)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     bench::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     printSummary(recorder);

@@ -37,11 +37,10 @@ void ReportController::load()
     m_loading = true;
     notifyListeners();
     const auto sums = m_sums;
+    const bool stockFresh = m_stockFresh;
     try {
-        std::vector<StockRow> stock = StockController::readStockRows();
         m_sums = {};
-        m_stock = std::move(stock);
-        m_stockShown.clear();
+        m_stockFresh = false; // read again when the stock report is shown
         countSelected();
         m_sales.clear();
         m_purchases.clear();
@@ -49,11 +48,8 @@ void ReportController::load()
         m_edits.clear();
         m_loaded = true;
     } catch (const std::exception &e) {
-        // The stock may have been read before the failure: it is filtered again, in memory.
         m_sums = sums;
-        m_sums[static_cast<std::size_t>(Kind::Stock)].reset();
-        if (m_kind == Kind::Stock)
-            countSelected();
+        m_stockFresh = stockFresh;
         fail(e);
     }
     m_loading = false;
@@ -116,23 +112,36 @@ void ReportController::countSelected()
     case Kind::EditLog:
         slot = ReportSums{.count = db.countEditLog(m_search)};
         break;
-    case Kind::Stock: {
-        ReportSums s;
-        m_stockShown.clear();
-        for (std::size_t i = 0; i < m_stock.size(); ++i) {
-            const StockRow &r = m_stock[i];
-            if (!m_search.isEmpty() && !r.productName.toLower().contains(m_search))
-                continue;
-            m_stockShown.push_back(static_cast<int>(i));
-            ++s.count;
-            s.total += r.currentQuantity;
-            s.paid += r.stockValue;
+    case Kind::Stock:
+        try {
+            if (!m_stockFresh) {
+                m_stock = StockController::readStockRows();
+                m_stockFresh = true;
+            }
+        } catch (...) {
+            filterStock(); // the rows read before stay
+            throw;
         }
-        s.total = StockController::shownQuantity(s.total);
-        slot = s;
+        filterStock();
         break;
     }
+}
+
+void ReportController::filterStock()
+{
+    ReportSums s;
+    m_stockShown.clear();
+    for (std::size_t i = 0; i < m_stock.size(); ++i) {
+        const StockRow &r = m_stock[i];
+        if (!m_search.isEmpty() && !r.productName.toLower().contains(m_search))
+            continue;
+        m_stockShown.push_back(static_cast<int>(i));
+        ++s.count;
+        s.total += r.currentQuantity;
+        s.paid += r.stockValue;
     }
+    s.total = StockController::shownQuantity(s.total);
+    m_sums[static_cast<std::size_t>(Kind::Stock)] = s;
 }
 
 int ReportController::rowCount() const
@@ -152,46 +161,32 @@ const BillListRow &ReportController::billRow(int index)
     if (!sale && m_kind != Kind::Purchase)
         return m_missingBill;
     const QString type = sale ? QStringLiteral("Sale") : QStringLiteral("Purchase");
-    try {
-        return (sale ? m_sales : m_purchases)
-            .at(index, rowCount(), [&](std::int64_t offset, std::int64_t limit, bool fromOldest) {
-                return DatabaseHelper::instance().getBillListWindow(type, m_search, offset, limit, fromOldest,
-                                                                    rowCount());
-            });
-    } catch (const std::exception &e) {
-        fail(e);
-        return m_missingBill;
-    }
+    return windowRow(sale ? m_sales : m_purchases, index, m_missingBill,
+                     [&](std::int64_t offset, std::int64_t limit, bool fromOldest) {
+                         return DatabaseHelper::instance().getBillListWindow(type, m_search, offset, limit,
+                                                                             fromOldest, rowCount());
+                     });
 }
 
 const SoldLineRow &ReportController::lineRow(int index)
 {
     if (m_kind != Kind::Profit)
         return m_missingLine;
-    try {
-        const std::int64_t matches = rowCount();
-        return m_lines.at(index, rowCount(), [&](std::int64_t offset, std::int64_t limit, bool fromOldest) {
-            return DatabaseHelper::instance().getSoldLinesWindow(m_search, offset, limit, fromOldest,
-                                                                 matches);
-        });
-    } catch (const std::exception &e) {
-        fail(e);
-        return m_missingLine;
-    }
+    return windowRow(m_lines, index, m_missingLine,
+                     [&](std::int64_t offset, std::int64_t limit, bool fromOldest) {
+                         return DatabaseHelper::instance().getSoldLinesWindow(m_search, offset, limit,
+                                                                              fromOldest, rowCount());
+                     });
 }
 
 const EditLogRow &ReportController::editRow(int index)
 {
     if (m_kind != Kind::EditLog)
         return m_missingEdit;
-    try {
-        return m_edits.at(index, rowCount(), [&](std::int64_t offset, std::int64_t limit, bool fromOldest) {
+    return windowRow(
+        m_edits, index, m_missingEdit, [&](std::int64_t offset, std::int64_t limit, bool fromOldest) {
             return DatabaseHelper::instance().getEditLogWindow(m_search, offset, limit, fromOldest);
         });
-    } catch (const std::exception &e) {
-        fail(e);
-        return m_missingEdit;
-    }
 }
 
 const StockRow &ReportController::stockRow(int index) const

@@ -14,7 +14,8 @@
 
 // The reports: sales and purchase bills, stock per product, sold lines with their FIFO cost and profit,
 // and the edit log, each narrowed by one search text. Bills, lines and log rows stay in the store: they
-// are counted and summed there and read in windows as the table scrolls; the stock rows are read whole.
+// are counted and summed there and read in windows as the table scrolls; the stock rows are read whole,
+// the first time the stock report is shown after a load.
 class ReportController final : public ChangeNotifier
 {
     Q_OBJECT
@@ -62,6 +63,19 @@ signals:
 
 private:
     void countSelected();
+    void filterStock();
+    // The row at `index` of the selected report, read with its window; `missing` when that fails.
+    template<typename Row>
+    const Row &windowRow(RowWindows<Row> &windows, int index, const Row &missing,
+                         const typename RowWindows<Row>::Fetch &fetch)
+    {
+        try {
+            return windows.at(index, rowCount(), fetch);
+        } catch (const std::exception &e) {
+            fail(e);
+            return missing;
+        }
+    }
     void fail(const std::exception &e);
 
     Kind m_kind = Kind::Sales;
@@ -71,6 +85,7 @@ private:
     // The selected report's sums under the search, per report; unset until counted.
     std::array<std::optional<ReportSums>, kKinds> m_sums;
     std::vector<StockRow> m_stock;
+    bool m_stockFresh = false;
     std::vector<int> m_stockShown;
     RowWindows<BillListRow> m_sales, m_purchases;
     RowWindows<SoldLineRow> m_lines;

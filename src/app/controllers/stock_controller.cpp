@@ -2,7 +2,6 @@
 
 #include "core/debug_log.h"
 #include "database/database_helper.h"
-#include "models/model_parsing.h"
 
 #include <cmath>
 
@@ -28,20 +27,7 @@ void StockController::loadStocks()
 
 std::vector<StockRow> StockController::readStockRows()
 {
-    std::vector<StockRow> rows;
-    for (const Row &r : DatabaseHelper::instance().getStockDetails()) {
-        StockRow s;
-        s.productId = asInt(r.value(u"product_id"));
-        s.productName = asString(r.value(u"product_name"));
-        s.unit = asString(r.value(u"unit"));
-        s.sellingRate = asDouble(r.value(u"selling_rate"));
-        s.minimumStockLevel = asDouble(r.value(u"minimum_stock_level"));
-        s.currentQuantity = asDouble(r.value(u"current_quantity"));
-        s.stockValue = asDouble(r.value(u"stock_value"));
-        s.averagePurchaseRate = asDouble(r.value(u"average_purchase_rate"));
-        rows.push_back(std::move(s));
-    }
-    return rows;
+    return DatabaseHelper::instance().getStockRows();
 }
 
 double StockController::totalQuantity() const

@@ -1,8 +1,8 @@
 #include "database/bill_listing_index.h"
 
 #include "database/database_migrations.h"
+#include "database/derived_tables.h"
 #include "database/sql_text.h"
-#include "models/model_parsing.h"
 
 #include <algorithm>
 #include <array>
@@ -96,11 +96,9 @@ QString searchDelete(const Kind &k)
         .arg(L(k.searchTable));
 }
 
-struct Trigger
-{
-    QString name;
-    QString body;
-};
+using derived_tables::ensureTrigger;
+using derived_tables::number;
+using derived_tables::Trigger;
 
 std::array<Trigger, 4> triggersOf(const Kind &k)
 {
@@ -148,29 +146,6 @@ std::array<Trigger, 5> lineTriggers()
          QStringLiteral("BEFORE DELETE ON sales BEGIN ") +
              addLines(oldMonth, linesOf.arg(QStringLiteral("old")), "-") + QStringLiteral(" END")},
     }};
-}
-
-// Creates the trigger, or makes it again when an older version of it is stored; true when it did.
-bool ensureTrigger(Executor &db, const Trigger &t)
-{
-    const QString sql = QStringLiteral("CREATE TRIGGER %1 %2").arg(t.name, t.body);
-    const Rows stored = db.rawQuery(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"), {t.name});
-    if (!stored.empty() && asString(stored.front().cells().front().second) == sql)
-        return false;
-    if (!stored.empty())
-        db.execute(QStringLiteral("DROP TRIGGER %1").arg(t.name));
-    db.execute(sql);
-    return true;
-}
-
-std::int64_t number(Executor &db, const QString &sql)
-{
-    const Rows rows = db.rawQuery(sql);
-    if (rows.empty() || rows.front().empty())
-        return 0;
-    const Value &v = rows.front().cells().front().second;
-    return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
 }
 
 } // namespace

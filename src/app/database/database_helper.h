@@ -20,6 +20,7 @@
 #include "models/report_rows.h"
 #include "models/sale_item_model.h"
 #include "models/sale_model.h"
+#include "models/stock_row.h"
 #include "models/user_model.h"
 #include "models/vendor_model.h"
 
@@ -140,6 +141,8 @@ public:
     void saveSaleTransaction(const SaleModel &sale, const std::vector<SaleItemModel> &items);
     double getAvailableStockQuantity(std::int64_t productId);
     Rows getStockDetails();
+    // The same rows as getStockDetails, read straight into their structs.
+    std::vector<StockRow> getStockRows();
     std::vector<SaleModel> getSales();
     std::vector<SaleModel> getSalesByCustomer(std::int64_t customerId);
     std::vector<SaleItemModel> getSaleItemsBySaleId(std::int64_t saleId);

@@ -87,7 +87,8 @@ std::vector<SoldLineRow> DatabaseHelper::getSoldLinesWindow(const QString &searc
 {
     // Walking the sales newest first reads about (offset + limit) * lines / matches lines; gathering reads
     // the matches through their indexes and sorts them: few matches are gathered.
-    const bool walk = matches < 0 || matches * matches > (offset + limit) * getSoldLineSums({}).count;
+    const bool walk =
+        search.isEmpty() || matches < 0 || matches * matches > (offset + limit) * getSoldLineSums({}).count;
     Where w = soldLinesWhere(search, walk);
     if (search.isEmpty()) {
         // Far down the report, the months before the window are skipped by their counts.
@@ -108,10 +109,13 @@ std::vector<SoldLineRow> DatabaseHelper::getSoldLinesWindow(const QString &searc
     const QString order = fromOldest ? QStringLiteral(" ORDER BY s.sale_date, s.id, i.id DESC")
                                      : QStringLiteral(" ORDER BY s.sale_date DESC, s.id DESC, i.id");
     Statement stmt = database().prepare(
-        QStringLiteral("SELECT i.id, s.invoice_number, s.sale_date, c.name, p.name, i.quantity, i.unit, "
-                       "i.total_amount, i.total_cost, i.profit FROM sales s "
-                       "JOIN sale_items i ON i.sale_id = s.id LEFT JOIN customers c ON c.id = s.customer_id "
-                       "LEFT JOIN products p ON p.id = i.product_id") +
+        // Walking, the sales are the outer loop in date order (CROSS JOIN keeps that order: given a literal
+        // limit the planner would rather sort every line); gathering starts from the matching lines.
+        QStringLiteral(
+            "SELECT i.id, s.invoice_number, s.sale_date, c.name, p.name, i.quantity, i.unit, "
+            "i.total_amount, i.total_cost, i.profit FROM sales s %1 sale_items i ON i.sale_id = s.id "
+            "LEFT JOIN customers c ON c.id = s.customer_id LEFT JOIN products p ON p.id = i.product_id")
+            .arg(walk ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN")) +
         w.text() + order + QStringLiteral(" LIMIT ? OFFSET ?"));
     stmt.bindAll(w.params);
     std::vector<SoldLineRow> rows;

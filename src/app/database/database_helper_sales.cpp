@@ -5,6 +5,7 @@
 #include "database/ledger/ledger_error.h"
 #include "database/ledger/stock_steps.h"
 #include "format/date_time_text.h"
+#include "models/model_parsing.h"
 
 namespace {
 
@@ -97,20 +98,43 @@ double DatabaseHelper::getAvailableStockQuantity(std::int64_t productId)
     return ledger::currentStock(executor, productId);
 }
 
+namespace {
+
+// Batches at zero add nothing to either sum, so only those holding stock are joined.
+const QString kStockDetails =
+    QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, p.unit AS unit, "
+                   "p.default_selling_price AS selling_rate, p.minimum_stock_level AS minimum_stock_level, "
+                   "COALESCE(SUM(b.remaining_quantity), 0) AS current_quantity, "
+                   "COALESCE(SUM(b.remaining_quantity * b.purchase_rate), 0) AS stock_value, "
+                   "CASE WHEN COALESCE(SUM(b.remaining_quantity), 0) > 0 "
+                   "THEN SUM(b.remaining_quantity * b.purchase_rate) / SUM(b.remaining_quantity) ELSE 0 END "
+                   "AS average_purchase_rate "
+                   "FROM products p LEFT JOIN stock_batches b ON b.product_id = p.id AND b.is_active = 1 "
+                   "AND b.remaining_quantity <> 0 "
+                   "WHERE p.is_active = 1 GROUP BY p.id");
+
+} // namespace
+
 Rows DatabaseHelper::getStockDetails()
 {
-    // Batches at zero add nothing to either sum, so only those holding stock are joined.
-    return rawQuery(QStringLiteral(
-        "SELECT p.id AS product_id, p.name AS product_name, p.unit AS unit, "
-        "p.default_selling_price AS selling_rate, p.minimum_stock_level AS minimum_stock_level, "
-        "COALESCE(SUM(b.remaining_quantity), 0) AS current_quantity, "
-        "COALESCE(SUM(b.remaining_quantity * b.purchase_rate), 0) AS stock_value, "
-        "CASE WHEN COALESCE(SUM(b.remaining_quantity), 0) > 0 "
-        "THEN SUM(b.remaining_quantity * b.purchase_rate) / SUM(b.remaining_quantity) ELSE 0 END "
-        "AS average_purchase_rate "
-        "FROM products p LEFT JOIN stock_batches b ON b.product_id = p.id AND b.is_active = 1 "
-        "AND b.remaining_quantity <> 0 "
-        "WHERE p.is_active = 1 GROUP BY p.id"));
+    return rawQuery(kStockDetails);
+}
+
+std::vector<StockRow> DatabaseHelper::getStockRows()
+{
+    Statement stmt = database().prepare(kStockDetails);
+    std::vector<StockRow> rows;
+    while (stmt.step()) {
+        rows.push_back(StockRow{.productId = asInt(stmt.column(0)),
+                                .productName = asString(stmt.column(1)),
+                                .unit = asString(stmt.column(2)),
+                                .sellingRate = asDouble(stmt.column(3)),
+                                .minimumStockLevel = asDouble(stmt.column(4)),
+                                .currentQuantity = asDouble(stmt.column(5)),
+                                .stockValue = asDouble(stmt.column(6)),
+                                .averagePurchaseRate = asDouble(stmt.column(7))});
+    }
+    return rows;
 }
 
 std::vector<SaleModel> DatabaseHelper::getSales()

@@ -1,6 +1,7 @@
 #include "database/payment_listing_index.h"
 
 #include "database/database_migrations.h"
+#include "database/derived_tables.h"
 
 #include <array>
 
@@ -29,41 +30,26 @@ QString searchDelete()
         "VALUES ('delete', old.id, lower(old.reference_number), lower(old.payment_method));");
 }
 
-struct Trigger
-{
-    const char *name;
-    QString body;
-};
+using derived_tables::ensureTrigger;
+using derived_tables::number;
+using derived_tables::Trigger;
 
 std::array<Trigger, 4> triggers()
 {
     return {{
-        {"payment_listing_insert", QStringLiteral("AFTER INSERT ON payments BEGIN ") + addOne("new", "1") +
-                                       searchInsert() + QStringLiteral(" END")},
-        {"payment_listing_delete", QStringLiteral("AFTER DELETE ON payments BEGIN ") + addOne("old", "-1") +
-                                       searchDelete() + QStringLiteral(" END")},
-        {"payment_listing_method", QStringLiteral("AFTER UPDATE OF payment_method ON payments BEGIN ") +
-                                       addOne("old", "-1") + addOne("new", "1") + QStringLiteral(" END")},
-        {"payment_listing_texts",
+        {QStringLiteral("payment_listing_insert"), QStringLiteral("AFTER INSERT ON payments BEGIN ") +
+                                                       addOne("new", "1") + searchInsert() +
+                                                       QStringLiteral(" END")},
+        {QStringLiteral("payment_listing_delete"), QStringLiteral("AFTER DELETE ON payments BEGIN ") +
+                                                       addOne("old", "-1") + searchDelete() +
+                                                       QStringLiteral(" END")},
+        {QStringLiteral("payment_listing_method"),
+         QStringLiteral("AFTER UPDATE OF payment_method ON payments BEGIN ") + addOne("old", "-1") +
+             addOne("new", "1") + QStringLiteral(" END")},
+        {QStringLiteral("payment_listing_texts"),
          QStringLiteral("AFTER UPDATE OF id, reference_number, payment_method ON payments BEGIN ") +
              searchDelete() + searchInsert() + QStringLiteral(" END")},
     }};
-}
-
-bool triggerExists(Executor &db, const QString &name)
-{
-    return !db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
-                        {name})
-                .empty();
-}
-
-std::int64_t number(Executor &db, const QString &sql)
-{
-    const Rows rows = db.rawQuery(sql);
-    if (rows.empty() || rows.front().empty())
-        return 0;
-    const Value &v = rows.front().cells().front().second;
-    return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
 }
 
 } // namespace
@@ -89,13 +75,8 @@ void ensure(Executor &db)
                                   "payment_method, content='', tokenize='trigram case_sensitive 1')"));
         stale = true;
     }
-    for (const Trigger &t : triggers()) {
-        const QString name = QLatin1String(t.name);
-        if (!triggerExists(db, name)) {
-            db.execute(QStringLiteral("CREATE TRIGGER %1 %2").arg(name, t.body));
-            stale = true; // payments written while it was missing were not counted
-        }
-    }
+    for (const Trigger &t : triggers())
+        stale = ensureTrigger(db, t) || stale; // payments written while it was missing were not counted
     if (!stale) {
         const std::int64_t counted =
             number(db, QStringLiteral("SELECT COALESCE(SUM(payments), 0) FROM payment_method_counts"));

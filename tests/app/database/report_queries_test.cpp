@@ -203,12 +203,14 @@ TEST_F(ReportQueriesTest, WindowsAnywhereInTheListsMatchThePlainQueries)
             const auto window = [&](std::int64_t count, std::int64_t limit) {
                 return fromOldest ? count - offset - limit : offset;
             };
-            if (offset + 7 <= billCount)
+            if (offset + 7 <= billCount) {
                 EXPECT_EQ(ids(db().getBillListWindow(QStringLiteral("Sale"), {}, offset, 7, fromOldest)),
                           plain(bills, window(billCount, 7), 7));
-            if (offset + 5 <= lineCount)
+            }
+            if (offset + 5 <= lineCount) {
                 EXPECT_EQ(ids(db().getSoldLinesWindow({}, offset, 5, fromOldest)),
                           plain(lines, window(lineCount, 5), 5));
+            }
         }
     }
 

@@ -173,7 +173,7 @@ TEST_F(ReportScreenTest, EditLogCardsLayoutAndFailedLoads)
 
     // A failed refresh keeps what the last load found and says why.
     screen->selectReport(Kind::Sales);
-    db().rawQuery(QStringLiteral("ALTER TABLE products RENAME TO products_gone"));
+    db().rawQuery(QStringLiteral("ALTER TABLE bill_month_counts RENAME TO counts_gone"));
     screen->controller().load();
     EXPECT_EQ(screen->body(), ListPage::Body::Table);
     EXPECT_EQ(screen->model(Kind::Sales).rowCount(), 1);
@@ -181,4 +181,12 @@ TEST_F(ReportScreenTest, EditLogCardsLayoutAndFailedLoads)
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_TRUE(toasts.last()->text().startsWith(QStringLiteral("Failed to load report data: ")))
         << toasts.last()->text().toStdString();
+    // The stock is read when its report is first shown; a failure there keeps the rows read before.
+    db().rawQuery(QStringLiteral("ALTER TABLE counts_gone RENAME TO bill_month_counts"));
+    screen->selectReport(Kind::Stock);
+    ASSERT_EQ(screen->model(Kind::Stock).rowCount(), 1);
+    db().rawQuery(QStringLiteral("ALTER TABLE products RENAME TO products_gone"));
+    screen->controller().load();
+    EXPECT_EQ(screen->model(Kind::Stock).rowCount(), 1);
+    EXPECT_EQ(screen->findChildren<Toast *>().size(), toasts.size() + 1);
 }
