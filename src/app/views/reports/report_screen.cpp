@@ -75,7 +75,7 @@ std::vector<TableColumn> columnsOf(Kind kind)
     case Kind::Stock:
         return {{QStringLiteral("Product Item"), CellStyle::Strong, 230, true},
                 {QStringLiteral("Unit"), CellStyle::Muted, 80},
-                money(QStringLiteral("Available Quantity")),
+                {QStringLiteral("Available Quantity"), CellStyle::Plain, 160, false, Qt::AlignRight},
                 money(QStringLiteral("Selling Rate")),
                 money(QStringLiteral("Stock Valuation"), CellStyle::Strong)};
     case Kind::Profit:
