@@ -90,10 +90,11 @@ std::vector<TableColumn> columnsOf(Kind kind)
     case Kind::EditLog:
         break;
     }
-    return {{QStringLiteral("When"), CellStyle::Plain, 150},
-            {QStringLiteral("User"), CellStyle::Plain, 130},
-            {QStringLiteral("Action"), CellStyle::Strong, 150},
-            {QStringLiteral("Record"), CellStyle::Tag, 110},
+    // The change is often longer than the row: its tooltip holds all of it.
+    return {{QStringLiteral("When"), CellStyle::Plain, 140},
+            {QStringLiteral("User"), CellStyle::Plain, 120},
+            {QStringLiteral("Action"), CellStyle::Strong, 160},
+            {QStringLiteral("Record"), CellStyle::Tag, 135},
             {QStringLiteral("Change"), CellStyle::Plain, 300, true}};
 }
 
