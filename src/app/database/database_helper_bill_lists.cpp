@@ -162,21 +162,24 @@ std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, 
 }
 
 DatabaseHelper::BillListTotals DatabaseHelper::getBillListTotals(const QString &type, const QString &day,
-                                                                 const QString &month)
+                                                                 const QString &monthText)
 {
     const ListKind &k = kindOf(type);
     BillListTotals totals;
     {
-        // Only this month's bills are read for the first two: the dates are compared through their index.
+        // The day's bills are read through the date index; the month's total is kept by the triggers.
         Statement stmt = database().prepare(
-            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %1 >= ?1 AND %1 < ?2 THEN total_amount END), 0), "
-                           "COALESCE(SUM(total_amount), 0) FROM %2 WHERE %1 >= ?3 AND %1 < ?4")
-                .arg(L(k.dateColumn), L(k.table)));
-        stmt.bindAll({day, sql_text::prefixUpperBound(day), month, sql_text::prefixUpperBound(month)});
-        if (stmt.step()) {
+            QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) FROM %1 WHERE %2 >= ? AND %2 < ?")
+                .arg(L(k.table), L(k.dateColumn)));
+        stmt.bindAll({day, sql_text::prefixUpperBound(day)});
+        if (stmt.step())
             totals.day = asDouble(stmt.column(0));
-            totals.month = asDouble(stmt.column(1));
-        }
+        Statement month = database().prepare(
+            QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) FROM %1 WHERE kind = ? AND month = ?")
+                .arg(L(bill_listing::kMonthCounts)));
+        month.bindAll({type, monthText});
+        if (month.step())
+            totals.month = asDouble(month.column(0));
     }
     const ReportSums all = getBillListSums(type, {});
     totals.balances = all.balance;

@@ -248,18 +248,14 @@ std::vector<PaymentLedgerRow> DatabaseHelper::getPaymentLedgerWindow(const Payme
 
 DatabaseHelper::PaymentFlows DatabaseHelper::getPaymentFlows(const QString &day, const QString &month)
 {
-    // Only this month's payments are read: the dates are compared as text through their index.
-    Statement stmt = database().prepare(QStringLiteral(
-        "SELECT "
-        "COALESCE(SUM(CASE WHEN inflow AND payment_date >= ?1 AND payment_date < ?2 THEN amount END), 0), "
-        "COALESCE(SUM(CASE WHEN inflow THEN amount END), 0), "
-        "COALESCE(SUM(CASE WHEN NOT inflow AND payment_date >= ?1 AND payment_date < ?2 THEN amount END), "
-        "0), "
-        "COALESCE(SUM(CASE WHEN NOT inflow THEN amount END), 0) "
-        "FROM (SELECT payment_date, COALESCE(amount, 0) AS amount, "
-        "(COALESCE(LOWER(payment_type), '') = 'receipt' OR COALESCE(reference_type, '') = 'Sale') AS inflow "
-        "FROM payments WHERE payment_date >= ?3 AND payment_date < ?4)"));
-    stmt.bindAll({day, sql_text::prefixUpperBound(day), month, sql_text::prefixUpperBound(month)});
+    // The day's and the month's rows of the flows the triggers keep.
+    Statement stmt = database().prepare(
+        QStringLiteral(
+            "SELECT COALESCE(SUM(CASE WHEN day = ?1 THEN money_in END), 0), COALESCE(SUM(money_in), 0), "
+            "COALESCE(SUM(CASE WHEN day = ?1 THEN money_out END), 0), COALESCE(SUM(money_out), 0) "
+            "FROM %1 WHERE day >= ?2 AND day < ?3")
+            .arg(QLatin1String(payment_listing::kDayFlows)));
+    stmt.bindAll({day, month, sql_text::prefixUpperBound(month)});
     PaymentFlows flows;
     if (stmt.step()) {
         flows.dayIn = asDouble(stmt.column(0));

@@ -349,8 +349,6 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
         {"purchase_items", "idx_purchase_items_product_bill", "product_id, purchase_id"},
         // The payments ledger pages newest payment date first and sums the day's and the month's money.
         {"payments", "idx_payments_date", "payment_date"},
-        // The day's and the month's money in and out read their payments from this index alone.
-        {"payments", "idx_payments_flows", "payment_date, amount, payment_type, reference_type"},
         {"payments", "idx_payments_method_date", "payment_method, payment_date"},
     };
     for (const auto &l : listing) {

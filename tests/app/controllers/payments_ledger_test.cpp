@@ -182,7 +182,8 @@ TEST_F(PaymentsLedgerTest, AFailedLoadKeepsWhatWasShownAndSaysWhy)
     PaymentsLedger ledger;
     ledger.load();
     ASSERT_EQ(ledger.rowCount(), 1);
-    db().rawQuery(QStringLiteral("ALTER TABLE payments RENAME TO payments_gone"));
+    // The open reads the day flows and the counts the triggers keep, not the payments themselves.
+    db().rawQuery(QStringLiteral("ALTER TABLE payment_day_flows RENAME TO flows_gone"));
     ledger.load();
     EXPECT_TRUE(ledger.error().startsWith(QStringLiteral("Error loading payments: ")));
     EXPECT_EQ(ledger.rowCount(), 1);

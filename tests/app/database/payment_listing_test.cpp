@@ -95,9 +95,28 @@ protected:
         return ids;
     }
 
-    // Count and windows, walked in date order and gathered from the matches, from either end.
+    // Count and windows, walked in date order and gathered from the matches, from either end; the money
+    // in and out of every day and month with payments.
     void expectLikeThePlainQueries()
     {
+        const QString in = QStringLiteral(
+            "(COALESCE(LOWER(payment_type), '') = 'receipt' OR COALESCE(reference_type, '') = 'Sale')");
+        for (const Row &r : db().rawQuery(
+                 QStringLiteral("SELECT DISTINCT substr(payment_date, 1, 10) AS d FROM payments"))) {
+            const QString day = asString(r.value(u"d"));
+            SCOPED_TRACE(day.toStdString());
+            const DatabaseHelper::PaymentFlows flows = db().getPaymentFlows(day, day.left(7));
+            const auto sum = [&](const QString &prefix, bool inflow) {
+                return scalar(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM payments WHERE "
+                                             "substr(payment_date, 1, ?) = ? AND %1%2")
+                                  .arg(inflow ? QString() : QStringLiteral("NOT "), in),
+                              {std::int64_t{prefix.size()}, prefix});
+            };
+            EXPECT_NEAR(flows.dayIn, sum(day, true), 1e-6);
+            EXPECT_NEAR(flows.dayOut, sum(day, false), 1e-6);
+            EXPECT_NEAR(flows.monthIn, sum(day.left(7), true), 1e-6);
+            EXPECT_NEAR(flows.monthOut, sum(day.left(7), false), 1e-6);
+        }
         const std::vector<QStringList> channels = {
             {}, {QStringLiteral("UPI / Online"), QStringLiteral("UPI")}, {QStringLiteral("Cheque")}};
         const QStringList searches = {
@@ -156,6 +175,12 @@ TEST_F(PaymentListingTest, CountsAndSearchesFollowEveryWriteToThePayments)
     db().rawQuery(
         QStringLiteral("UPDATE payments SET reference_number = 'NEW-Éclair' WHERE reference_number IS NULL"));
     db().rawQuery(QStringLiteral("UPDATE payments SET id = id + 1000 WHERE id % 5 = 0"));
+    // Corrections of amount, date, kind and bill move the money between days and directions.
+    db().rawQuery(
+        QStringLiteral("UPDATE payments SET amount = amount * 2, payment_date = '2025-12-30T08:00:00.000' "
+                       "WHERE id % 4 = 1"));
+    db().rawQuery(QStringLiteral("UPDATE payments SET payment_type = 'Receipt', reference_type = 'Expense' "
+                                 "WHERE id % 4 = 2"));
     expectLikeThePlainQueries();
 
     db().rawQuery(QStringLiteral("DELETE FROM payments WHERE id % 2 = 0"));
@@ -198,6 +223,10 @@ TEST_F(PaymentListingTest, AnOpeningRebuildsWhatIsMissingOrStale)
         {dropTriggers + QStringLiteral("; DROP TABLE payment_method_counts"), true},
         {dropTriggers + QStringLiteral("; DROP TABLE payment_search"), true},
         {QStringLiteral("UPDATE payment_method_counts SET payments = payments + 5"), true},
+        {QStringLiteral("DROP TRIGGER payment_flows_update"), true},
+        {QStringLiteral("DROP TRIGGER payment_flows_insert; DROP TRIGGER payment_flows_delete; "
+                        "DROP TRIGGER payment_flows_update; DROP TABLE payment_day_flows"),
+         true},
         // An index that lost rows cannot take the removal of those rows: only the opening can follow.
         {QStringLiteral("INSERT INTO payment_search (payment_search) VALUES ('delete-all')"), false},
     };
