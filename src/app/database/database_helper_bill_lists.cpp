@@ -116,9 +116,10 @@ std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, 
     const ListKind &k = kindOf(type);
     // Walking the date order reads about (offset + limit) * bills / matches bills; gathering reads the
     // matches through their indexes and sorts them: few matches are gathered.
-    const bool walk = matches < 0 || matches * matches > (offset + limit) * getBillListSums(type, {}).count;
+    const bool walk = search.isEmpty() || matches < 0 ||
+                      matches * matches > (offset + limit) * getBillListSums(type, {}).count;
     Where w = listWhere(k, search, walk);
-    if (search.isEmpty()) {
+    if (search.isEmpty() && offset > 0) {
         // Far down the list, the months before the window are skipped by their counts.
         const bill_listing::MonthSkip skip =
             bill_listing::skipMonths(monthCounts(database(), type), offset, fromOldest);

@@ -90,7 +90,7 @@ std::vector<SoldLineRow> DatabaseHelper::getSoldLinesWindow(const QString &searc
     const bool walk =
         search.isEmpty() || matches < 0 || matches * matches > (offset + limit) * getSoldLineSums({}).count;
     Where w = soldLinesWhere(search, walk);
-    if (search.isEmpty()) {
+    if (search.isEmpty() && offset > 0) {
         // Far down the report, the months before the window are skipped by their counts.
         std::vector<std::pair<QString, std::int64_t>> months;
         Statement counts =
