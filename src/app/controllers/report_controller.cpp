@@ -61,14 +61,7 @@ void ReportController::setKind(Kind kind)
     if (kind == m_kind)
         return;
     m_kind = kind;
-    if (m_loaded) {
-        try {
-            countSelected();
-        } catch (const std::exception &e) {
-            fail(e);
-        }
-    }
-    notifyListeners();
+    recount();
 }
 
 void ReportController::setSearch(const QString &text)
@@ -82,6 +75,12 @@ void ReportController::setSearch(const QString &text)
     m_purchases.clear();
     m_lines.clear();
     m_edits.clear();
+    recount();
+}
+
+// After a change of report or search: counted once loaded, a failure reported; listeners told.
+void ReportController::recount()
+{
     if (m_loaded) {
         try {
             countSelected();

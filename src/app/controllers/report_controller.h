@@ -62,6 +62,7 @@ signals:
     void failed(const QString &message);
 
 private:
+    void recount();
     void countSelected();
     void filterStock();
     // The row at `index` of the selected report, read with its window; `missing` when that fails.
