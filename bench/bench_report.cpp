@@ -1,5 +1,7 @@
 #include "bench_report.h"
 
+#include "bench_stores.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +89,21 @@ void printRatio(const Recorder &r, const std::string &label, const std::string &
     }
     std::printf("  %-18s 5y %-10s 2m %-10s %6.2f  %s %.1f\n", label.c_str(), duration(y5).c_str(),
                 duration(m1).c_str(), y5 / m1, y5 / m1 <= budget ? "within" : "OVER", budget);
+}
+
+bool prepare(int &argc, char **argv, const char *program)
+{
+    takeStoreArguments(argc, argv);
+    if (!initialise(argc, argv))
+        return false;
+    try {
+        ensureStore(History::TwoMonths);
+        ensureStore(History::FiveYears);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        return false;
+    }
+    return true;
 }
 
 } // namespace bench

@@ -14,6 +14,11 @@ namespace bench {
 // otherwise, so a change in the machine's load falls on both sides of a ratio. False on unknown flags.
 bool initialise(int argc, char **argv);
 
+// What every benchmark on the two generated stores starts with: takes the store arguments, initialises
+// Google Benchmark and makes the two-month and five-year stores when missing. False when any step fails
+// (a store that cannot be made is reported on stderr under `program`).
+bool prepare(int &argc, char **argv, const char *program);
+
 class Recorder final : public benchmark::ConsoleReporter
 {
 public:

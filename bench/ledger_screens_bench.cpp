@@ -305,16 +305,8 @@ void printSummary(const bench::Recorder &r)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    bench::takeStoreArguments(argc, argv);
-    if (!bench::initialise(argc, argv))
+    if (!bench::prepare(argc, argv, "ledger_screens_bench"))
         return 1;
-    try {
-        bench::ensureStore(History::TwoMonths);
-        bench::ensureStore(History::FiveYears);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "ledger_screens_bench: %s\n", e.what());
-        return 1;
-    }
     for (const History history : {History::TwoMonths, History::FiveYears}) {
         for (std::size_t i = 0; i < cases().size(); ++i)
             benchmark::RegisterBenchmark(("screen/" + cases()[i].name + "/" + bench::label(history)).c_str(),

@@ -343,16 +343,8 @@ void printSummary()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    bench::takeStoreArguments(argc, argv);
-    if (!bench::initialise(argc, argv))
+    if (!bench::prepare(argc, argv, "master_data_bench"))
         return 1;
-    try {
-        bench::ensureStore(History::TwoMonths);
-        bench::ensureStore(History::FiveYears);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "master_data_bench: %s\n", e.what());
-        return 1;
-    }
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     printSummary();

@@ -454,16 +454,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bench::takeStoreArguments(argc, argv);
-    if (!bench::initialise(argc, argv))
+    if (!bench::prepare(argc, argv, "party_statement_bench"))
         return 1;
-    try {
-        bench::ensureStore(History::TwoMonths);
-        bench::ensureStore(History::FiveYears);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "party_statement_bench: %s\n", e.what());
-        return 1;
-    }
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     printSummary();

@@ -99,16 +99,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    bench::takeStoreArguments(argc, argv);
-    if (!bench::initialise(argc, argv))
+    if (!bench::prepare(argc, argv, "print_bench"))
         return 1;
-    try {
-        bench::ensureStore(History::TwoMonths);
-        bench::ensureStore(History::FiveYears);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "print_bench: %s\n", e.what());
-        return 1;
-    }
     AppTheme::loadFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/../data/bundle"));
     for (const History history : {History::TwoMonths, History::FiveYears}) {
         for (std::size_t i = 0; i < filters().size(); ++i)
