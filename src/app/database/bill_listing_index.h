@@ -11,9 +11,11 @@
 // Derived tables that let the bill lists count and search five years of bills without reading them all:
 // - bill_month_counts holds the number of bills and the sums of their totals, paid amounts and balances
 //   per kind ("Sale", "Purchase"), month (the first seven characters of the bill date, "" when there is
-//   none) and payment status ("" when there is none);
+//   none) and payment status ("" when there is none); bill_party_totals the same per kind and party
+//   (0 when there is none), so a search by a party's name sums a row per matching party;
 // - sale_line_month_totals holds the number of sale lines and the sums of their totals, costs and
-//   profits per month of their sales;
+//   profits per month of their sales; sale_line_customer_totals the same per buyer of their sales and
+//   sale_line_product_totals per product (0 when there is none);
 // - sales_invoice_search and purchases_invoice_search are trigram indexes of the invoice numbers, so a
 //   search for a piece of a number reads the bills that hold it.
 // Triggers on sales, purchases and sale lines keep them current (the sums by adding and taking away, so
@@ -22,7 +24,10 @@
 namespace bill_listing {
 
 inline constexpr const char *kMonthCounts = "bill_month_counts";
+inline constexpr const char *kPartyTotals = "bill_party_totals";
 inline constexpr const char *kSaleLineMonthTotals = "sale_line_month_totals";
+inline constexpr const char *kSaleLineCustomerTotals = "sale_line_customer_totals";
+inline constexpr const char *kSaleLineProductTotals = "sale_line_product_totals";
 inline constexpr const char *kSalesInvoiceSearch = "sales_invoice_search";
 inline constexpr const char *kPurchasesInvoiceSearch = "purchases_invoice_search";
 

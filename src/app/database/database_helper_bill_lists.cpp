@@ -51,7 +51,7 @@ QString L(const char *text)
 
 // The invoice numbers holding the text (through their trigram index from three characters on) and the
 // bills of the parties whose names hold it. A window walks the date order ("+" keeps the planner from
-// fetching every match and sorting them); the count reads the matches through the indexes.
+// fetching every match and sorting them), or gathers the matches through the indexes.
 Where listWhere(const ListKind &k, const QString &search, bool window)
 {
     Where w;
@@ -68,6 +68,54 @@ Where listWhere(const ListKind &k, const QString &search, bool window)
               .arg(invoice, plus, L(k.partyColumn), L(k.partyTable)),
           {phrase.isEmpty() ? Value(like) : Value(phrase), like});
     return w;
+}
+
+ReportSums addSums(ReportSums a, const ReportSums &b)
+{
+    a.count += b.count;
+    a.total += b.total;
+    a.paid += b.paid;
+    a.balance += b.balance;
+    return a;
+}
+
+ReportSums readSums(SqliteConnection &db, const QString &sql, const std::vector<Value> &params)
+{
+    Statement stmt = db.prepare(sql);
+    stmt.bindAll(params);
+    if (!stmt.step())
+        return {};
+    return {asInt(stmt.column(0)), asDouble(stmt.column(1)), asDouble(stmt.column(2)),
+            asDouble(stmt.column(3))};
+}
+
+// The bills a search finds, counted and summed: those of the parties whose names hold the text from the
+// sums the triggers keep per party, and the bills of other parties whose invoice numbers hold it.
+ReportSums searchedSums(SqliteConnection &db, const ListKind &k, const QString &type, const QString &search)
+{
+    const QString like = sql_text::containsPattern(search);
+    const QString phrase = bill_listing::invoicePhrase(search);
+    const QString parties =
+        QStringLiteral("(SELECT id FROM %1 WHERE name LIKE ? ESCAPE '\\')").arg(L(k.partyTable));
+    const ReportSums byParty =
+        readSums(db,
+                 QStringLiteral("SELECT COALESCE(SUM(bills), 0), COALESCE(SUM(total_amount), 0), "
+                                "COALESCE(SUM(paid_amount), 0), COALESCE(SUM(balance_amount), 0) FROM %1 "
+                                "WHERE kind = ? AND party_id IN %2")
+                     .arg(L(bill_listing::kPartyTotals), parties),
+                 {type, like});
+    const QString invoice =
+        phrase.isEmpty()
+            ? QStringLiteral("b.invoice_number LIKE ? ESCAPE '\\'")
+            : QStringLiteral("b.id IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)").arg(L(k.invoiceSearch));
+    const ReportSums byInvoice =
+        readSums(db,
+                 QStringLiteral(
+                     "SELECT COUNT(*), COALESCE(SUM(b.total_amount), 0), COALESCE(SUM(b.paid_amount), 0), "
+                     "COALESCE(SUM(b.balance_amount), 0) FROM %1 b WHERE %2 AND COALESCE(b.%3, 0) NOT IN %4")
+                     .arg(L(k.table), invoice, L(k.partyColumn), parties),
+                 {phrase.isEmpty() ? Value(like) : Value(phrase), like});
+    return addSums(byParty, byInvoice);
 }
 
 std::vector<std::pair<QString, std::int64_t>> monthCounts(SqliteConnection &db, const QString &type)
@@ -102,11 +150,7 @@ std::int64_t DatabaseHelper::countBillList(const QString &type, const QString &s
         stmt.bindAll({type});
         return stmt.step() ? asInt(stmt.column(0)) : 0;
     }
-    const Where w = listWhere(k, search, false);
-    Statement stmt =
-        database().prepare(QStringLiteral("SELECT COUNT(*) FROM %1 b").arg(L(k.table)) + w.text());
-    stmt.bindAll(w.params);
-    return stmt.step() ? asInt(stmt.column(0)) : 0;
+    return searchedSums(database(), k, type, search).count;
 }
 
 std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, const QString &search,
@@ -133,15 +177,18 @@ std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, 
     w.params.emplace_back(limit);
     w.params.emplace_back(offset);
     const QString direction = fromOldest ? QString() : QStringLiteral(" DESC");
+    const QString order =
+        QStringLiteral(" ORDER BY b.%1%2, b.created_at%2, b.id%2").arg(L(k.dateColumn), direction);
+    // The window's bills are found first, by their ids alone; only those are read and their lines counted.
     const QString sql =
-        QStringLiteral("SELECT b.id, b.invoice_number, b.%1, pt.name, "
-                       "(SELECT COUNT(*) FROM %2 i WHERE i.%3 = b.id), b.total_amount, b.paid_amount, "
-                       "b.balance_amount, b.payment_status FROM %4 b LEFT JOIN %5 pt ON pt.id = b.%6")
-            .arg(L(k.dateColumn), L(k.itemsTable), L(k.itemsKey), L(k.table), L(k.partyTable),
-                 L(k.partyColumn)) +
-        w.text() +
-        QStringLiteral(" ORDER BY b.%1%2, b.created_at%2, b.id%2 LIMIT ? OFFSET ?")
-            .arg(L(k.dateColumn), direction);
+        QStringLiteral(
+            "SELECT b.id, b.invoice_number, b.%1, pt.name, "
+            "(SELECT COUNT(*) FROM %2 i WHERE i.%3 = b.id), b.total_amount, b.paid_amount, "
+            "b.balance_amount, b.payment_status FROM (SELECT b.id FROM %4 b%5%6 LIMIT ? OFFSET ?) w "
+            "CROSS JOIN %4 b ON b.id = w.id LEFT JOIN %7 pt ON pt.id = b.%8")
+            .arg(L(k.dateColumn), L(k.itemsTable), L(k.itemsKey), L(k.table), w.text(), order,
+                 L(k.partyTable), L(k.partyColumn)) +
+        order;
     Statement stmt = database().prepare(sql);
     stmt.bindAll(w.params);
     std::vector<BillListRow> rows;
@@ -204,15 +251,5 @@ ReportSums DatabaseHelper::getBillListSums(const QString &type, const QString &s
                     asDouble(stmt.column(3))};
         return sums;
     }
-    const Where w = listWhere(k, search, false);
-    Statement stmt = database().prepare(
-        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(b.total_amount), 0), COALESCE(SUM(b.paid_amount), 0), "
-                       "COALESCE(SUM(b.balance_amount), 0) FROM %1 b")
-            .arg(L(k.table)) +
-        w.text());
-    stmt.bindAll(w.params);
-    if (stmt.step())
-        sums = {asInt(stmt.column(0)), asDouble(stmt.column(1)), asDouble(stmt.column(2)),
-                asDouble(stmt.column(3))};
-    return sums;
+    return searchedSums(database(), k, type, search);
 }

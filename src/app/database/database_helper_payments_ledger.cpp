@@ -70,8 +70,9 @@ struct Search
         return w;
     }
 
-    // The ids of every matching payment, found from what matches (for the count and sparse windows).
-    Where matchingIds() const
+    // The ids of the payments matched by their own texts, by their bills' invoice numbers or as direct
+    // payments: everything but their parties' names.
+    Where otherIds() const
     {
         Where w;
         if (phrase.isEmpty())
@@ -83,14 +84,10 @@ struct Search
                   {phrase});
         for (const Bills &b : {kSales, kPurchases}) {
             const Where invoices = invoiceIds(b);
-            std::vector<Value> params = invoices.params;
-            params.emplace_back(like);
             w.add(
-                QStringLiteral("SELECT id FROM payments WHERE reference_type = '%1' AND reference_id IN "
-                               "(%2 UNION ALL SELECT id FROM %3 WHERE %4 IN "
-                               "(SELECT id FROM %5 WHERE name LIKE ? ESCAPE '\\'))")
-                    .arg(L(b.kind), invoices.conditions.front(), L(b.table), L(b.partyColumn), L(b.parties)),
-                params);
+                QStringLiteral("SELECT id FROM payments WHERE reference_type = '%1' AND reference_id IN (%2)")
+                    .arg(L(b.kind), invoices.conditions.front()),
+                invoices.params);
         }
         // NOT IN ('Sale', 'Purchase') as ranges, so the reference index finds them.
         w.add(QStringLiteral("SELECT id FROM payments WHERE (reference_type < 'Purchase' OR "
@@ -99,6 +96,49 @@ struct Search
                              "OR reference_type || '-' || reference_id LIKE ? ESCAPE '\\')"),
               {like, like});
         return Where{{w.conditions.join(QStringLiteral(" UNION ALL "))}, w.params};
+    }
+
+    // The ids of every matching payment (for sparse windows).
+    Where matchingIds() const
+    {
+        Where w = otherIds();
+        for (const Bills &b : {kSales, kPurchases}) {
+            w.conditions.front() +=
+                QStringLiteral(" UNION ALL SELECT id FROM payments WHERE reference_type = "
+                               "'%1' AND reference_id IN (SELECT id FROM %2 WHERE %3 IN "
+                               "(SELECT id FROM %4 WHERE name LIKE ? ESCAPE '\\'))")
+                    .arg(L(b.kind), L(b.table), L(b.partyColumn), L(b.parties));
+            w.params.emplace_back(like);
+        }
+        return w;
+    }
+
+    // Payment `p` is of a bill whose party's name matches.
+    Where partyTest() const
+    {
+        QStringList terms;
+        for (const Bills &b : {kSales, kPurchases}) {
+            terms << QStringLiteral("(p.reference_type = '%1' AND EXISTS (SELECT 1 FROM %2 b WHERE b.id = "
+                                    "p.reference_id AND b.%3 IN (SELECT id FROM %4 WHERE name LIKE ? ESCAPE "
+                                    "'\\')))")
+                         .arg(L(b.kind), L(b.table), L(b.partyColumn), L(b.parties));
+        }
+        return Where{{QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')')},
+                     {like, like}};
+    }
+
+    // The payments of the parties whose names match, from the counts the triggers keep per party.
+    Where partyCounts() const
+    {
+        QStringList terms;
+        for (const Bills &b : {kSales, kPurchases}) {
+            terms << QStringLiteral(
+                         "(kind = '%1' AND party_id IN (SELECT id FROM %2 WHERE name LIKE ? ESCAPE "
+                         "'\\'))")
+                         .arg(L(b.kind), L(b.parties));
+        }
+        return Where{{QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')')},
+                     {like, like}};
     }
 
     // The same test on one payment row `p` (for windows walked in date order). The invoice matches are
@@ -186,11 +226,28 @@ std::int64_t DatabaseHelper::countPaymentLedger(const PaymentLedgerFilter &filte
                           w.text(),
                       w.params);
     }
-    Where w;
-    addMethods(w, filter.methods, false);
-    const Where ids = Search(filter.search).matchingIds();
-    w.add(QStringLiteral("p.id IN (%1)").arg(ids.conditions.front()), ids.params);
-    return single(database(), QStringLiteral("SELECT COUNT(*) FROM payments p") + w.text(), w.params);
+    // Searched: the payments of the matching parties from their counts, and those found otherwise that
+    // are not of a matching party.
+    const Search search(filter.search);
+    Where byParty = search.partyCounts();
+    Where others;
+    addMethods(others, filter.methods, false);
+    if (!filter.methods.isEmpty()) {
+        byParty.add(QStringLiteral("method IN (%1)").arg(sql_text::placeholders(filter.methods.size())));
+        for (const QString &m : filter.methods)
+            byParty.params.emplace_back(m);
+    }
+    const Where ids = search.otherIds();
+    others.add(QStringLiteral("p.id IN (%1)").arg(ids.conditions.front()), ids.params);
+    const Where party = search.partyTest();
+    others.add(QStringLiteral("NOT ") + party.conditions.front(), party.params);
+    return single(database(),
+                  QStringLiteral("SELECT COALESCE(SUM(payments), 0) FROM %1")
+                          .arg(L(payment_listing::kPartyCounts)) +
+                      byParty.text(),
+                  byParty.params) +
+           single(database(), QStringLiteral("SELECT COUNT(*) FROM payments p") + others.text(),
+                  others.params);
 }
 
 std::vector<PaymentLedgerRow> DatabaseHelper::getPaymentLedgerWindow(const PaymentLedgerFilter &filter,

@@ -326,6 +326,22 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     if (tableExists(db, QStringLiteral("purchases")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_vendor_date ON purchases "
                                   "(vendor_id, purchase_date, id)"));
+    // The bill lists' order is the date, then the time of entry: a window anywhere in a list is found in
+    // idx_sales_listing / idx_purchases_listing without reading the bills it passes, and a search gathers the
+    // bills of the parties it finds from idx_sales_customer_listing / idx_purchases_vendor_listing, sorted
+    // without reading them.
+    if (tableExists(db, QStringLiteral("sales"))) {
+        db.execute(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_listing ON sales (sale_date, created_at)"));
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_customer_listing ON sales "
+                                  "(customer_id, sale_date, created_at)"));
+    }
+    if (tableExists(db, QStringLiteral("purchases"))) {
+        db.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_purchases_listing ON purchases (purchase_date, created_at)"));
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_vendor_listing ON purchases "
+                                  "(vendor_id, purchase_date, created_at)"));
+    }
     // The edit log is read per party or product, newest first.
     if (tableExists(db, QStringLiteral("audit_logs")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_audit_logs_reference ON audit_logs "

@@ -51,13 +51,96 @@ QString searchDelete()
         "VALUES ('delete', old.id, lower(old.reference_number), lower(old.payment_method));");
 }
 
+// A payment's bill kind ("Sale", "Purchase", "" for anything else) and the party of its bill (0 when
+// there is none or the bill is missing).
+QString kindOf(const char *row)
+{
+    return QStringLiteral("CASE WHEN %1.reference_type IN ('Sale', 'Purchase') THEN %1.reference_type "
+                          "ELSE '' END")
+        .arg(QLatin1String(row));
+}
+
+QString partyOf(const char *row)
+{
+    return QStringLiteral(
+               "CASE %1.reference_type "
+               "WHEN 'Sale' THEN COALESCE((SELECT customer_id FROM sales WHERE id = %1.reference_id), 0) "
+               "WHEN 'Purchase' THEN COALESCE((SELECT vendor_id FROM purchases WHERE id = "
+               "%1.reference_id), 0) ELSE 0 END")
+        .arg(QLatin1String(row));
+}
+
+QString addToParty(const char *row, const char *delta)
+{
+    return QStringLiteral("INSERT INTO payment_party_counts (kind, party_id, method, payments) "
+                          "VALUES (%1, %2, COALESCE(%3.payment_method, ''), %4) "
+                          "ON CONFLICT (kind, party_id, method) DO UPDATE SET payments = payments + "
+                          "excluded.payments;")
+        .arg(kindOf(row), partyOf(row), QLatin1String(row), QLatin1String(delta));
+}
+
+// The payments of bill `row` of `table` counted under `party` instead of `from`.
+QString movePayments(const char *kind, const char *row, const QString &from, const QString &to)
+{
+    QString sql;
+    for (const auto &[party, sign] : {std::pair{from, "-"}, std::pair{to, ""}}) {
+        sql += QStringLiteral("INSERT INTO payment_party_counts (kind, party_id, method, payments) "
+                              "SELECT '%1', %2, COALESCE(p.payment_method, ''), %3COUNT(*) FROM payments p "
+                              "WHERE p.reference_type = '%1' AND p.reference_id = %4.id GROUP BY 3 "
+                              "ON CONFLICT (kind, party_id, method) DO UPDATE SET payments = payments + "
+                              "excluded.payments;")
+                   .arg(QLatin1String(kind), party, QLatin1String(sign), QLatin1String(row));
+    }
+    return sql;
+}
+
 using derived_tables::ensureTrigger;
 using derived_tables::number;
 using derived_tables::Trigger;
 
-std::array<Trigger, 7> triggers()
+std::array<Trigger, 16> triggers()
 {
     return {{
+        {QStringLiteral("payment_parties_insert"),
+         QStringLiteral("AFTER INSERT ON payments BEGIN ") + addToParty("new", "1") + QStringLiteral(" END")},
+        {QStringLiteral("payment_parties_delete"), QStringLiteral("AFTER DELETE ON payments BEGIN ") +
+                                                       addToParty("old", "-1") + QStringLiteral(" END")},
+        {QStringLiteral("payment_parties_update"),
+         QStringLiteral("AFTER UPDATE OF reference_type, reference_id, payment_method ON payments BEGIN ") +
+             addToParty("old", "-1") + addToParty("new", "1") + QStringLiteral(" END")},
+        // A bill's payments follow its party; they count under no party while the bill is missing.
+        {QStringLiteral("payment_parties_sale_insert"),
+         QStringLiteral("AFTER INSERT ON sales BEGIN ") +
+             movePayments("Sale", "new", QStringLiteral("0"),
+                          QStringLiteral("COALESCE(new.customer_id, 0)")) +
+             QStringLiteral(" END")},
+        {QStringLiteral("payment_parties_sale_buyer"),
+         QStringLiteral("AFTER UPDATE OF customer_id ON sales WHEN old.customer_id IS NOT new.customer_id "
+                        "BEGIN ") +
+             movePayments("Sale", "new", QStringLiteral("COALESCE(old.customer_id, 0)"),
+                          QStringLiteral("COALESCE(new.customer_id, 0)")) +
+             QStringLiteral(" END")},
+        {QStringLiteral("payment_parties_sale_delete"),
+         QStringLiteral("AFTER DELETE ON sales BEGIN ") +
+             movePayments("Sale", "old", QStringLiteral("COALESCE(old.customer_id, 0)"),
+                          QStringLiteral("0")) +
+             QStringLiteral(" END")},
+        {QStringLiteral("payment_parties_purchase_insert"),
+         QStringLiteral("AFTER INSERT ON purchases BEGIN ") +
+             movePayments("Purchase", "new", QStringLiteral("0"),
+                          QStringLiteral("COALESCE(new.vendor_id, 0)")) +
+             QStringLiteral(" END")},
+        {QStringLiteral("payment_parties_purchase_vendor"),
+         QStringLiteral("AFTER UPDATE OF vendor_id ON purchases WHEN old.vendor_id IS NOT new.vendor_id "
+                        "BEGIN ") +
+             movePayments("Purchase", "new", QStringLiteral("COALESCE(old.vendor_id, 0)"),
+                          QStringLiteral("COALESCE(new.vendor_id, 0)")) +
+             QStringLiteral(" END")},
+        {QStringLiteral("payment_parties_purchase_delete"),
+         QStringLiteral("AFTER DELETE ON purchases BEGIN ") +
+             movePayments("Purchase", "old", QStringLiteral("COALESCE(old.vendor_id, 0)"),
+                          QStringLiteral("0")) +
+             QStringLiteral(" END")},
         {QStringLiteral("payment_flows_insert"),
          QStringLiteral("AFTER INSERT ON payments BEGIN ") + addFlow("new", "") + QStringLiteral(" END")},
         {QStringLiteral("payment_flows_delete"),
@@ -86,13 +169,16 @@ std::array<Trigger, 7> triggers()
 bool isDerivedTable(const QString &name)
 {
     return name == QLatin1String(kMethodCounts) || name == QLatin1String(kDayFlows) ||
-           name == QLatin1String(kSearch) || name.startsWith(QLatin1String(kSearch) + QLatin1Char('_'));
+           name == QLatin1String(kPartyCounts) || name == QLatin1String(kSearch) ||
+           name.startsWith(QLatin1String(kSearch) + QLatin1Char('_'));
 }
 
 void ensure(Executor &db)
 {
-    if (!DatabaseMigrations::tableExists(db, QStringLiteral("payments")))
-        return; // a store of another shape, opened as it is
+    for (const char *table : {"payments", "sales", "purchases"}) {
+        if (!DatabaseMigrations::tableExists(db, QLatin1String(table)))
+            return; // a store of another shape, opened as it is
+    }
     bool stale = false;
     if (!DatabaseMigrations::tableExists(db, QLatin1String(kMethodCounts))) {
         db.execute(QStringLiteral("CREATE TABLE payment_method_counts (method TEXT NOT NULL, "
@@ -104,6 +190,13 @@ void ensure(Executor &db)
             QStringLiteral("CREATE TABLE payment_day_flows (day TEXT NOT NULL PRIMARY KEY, "
                            "payments INTEGER NOT NULL, money_in REAL NOT NULL, money_out REAL NOT NULL) "
                            "WITHOUT ROWID"));
+        stale = true;
+    }
+    if (!DatabaseMigrations::tableExists(db, QLatin1String(kPartyCounts))) {
+        db.execute(
+            QStringLiteral("CREATE TABLE payment_party_counts (kind TEXT NOT NULL, party_id INTEGER NOT "
+                           "NULL, method TEXT NOT NULL, payments INTEGER NOT NULL, "
+                           "PRIMARY KEY (kind, party_id, method)) WITHOUT ROWID"));
         stale = true;
     }
     if (!DatabaseMigrations::tableExists(db, QLatin1String(kSearch))) {
@@ -119,6 +212,8 @@ void ensure(Executor &db)
         stale = number(db, QStringLiteral("SELECT COUNT(*) FROM payments")) != counted ||
                 number(db, QStringLiteral("SELECT COALESCE(SUM(payments), 0) FROM payment_day_flows")) !=
                     counted ||
+                number(db, QStringLiteral("SELECT COALESCE(SUM(payments), 0) FROM payment_party_counts")) !=
+                    counted ||
                 number(db, QStringLiteral("SELECT COUNT(*) FROM payment_search_docsize")) != counted;
     }
     if (stale)
@@ -130,6 +225,11 @@ void rebuild(Executor &db)
     db.execute(QStringLiteral("DELETE FROM payment_method_counts"));
     db.execute(QStringLiteral("INSERT INTO payment_method_counts (method, payments) "
                               "SELECT COALESCE(payment_method, ''), COUNT(*) FROM payments GROUP BY 1"));
+    db.execute(QStringLiteral("DELETE FROM payment_party_counts"));
+    db.execute(QStringLiteral("INSERT INTO payment_party_counts (kind, party_id, method, payments) "
+                              "SELECT %1, %2, COALESCE(p.payment_method, ''), COUNT(*) FROM payments p "
+                              "GROUP BY 1, 2, 3")
+                   .arg(kindOf("p"), partyOf("p")));
     db.execute(QStringLiteral("DELETE FROM payment_day_flows"));
     db.execute(QStringLiteral("INSERT INTO payment_day_flows (day, payments, money_in, money_out) "
                               "SELECT COALESCE(substr(p.payment_date, 1, 10), ''), COUNT(*), "

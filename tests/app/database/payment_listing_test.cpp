@@ -122,6 +122,8 @@ protected:
         const QStringList searches = {
             QString(),
             QStringLiteral("meena"),
+            QStringLiteral("ganesh"),
+            QStringLiteral("ravi"),
             QStringLiteral("inv-0"),
             QStringLiteral("pur"),
             QStringLiteral("éclair"), // LIKE folds ASCII letters only: "Éclair" is not found
@@ -186,6 +188,23 @@ TEST_F(PaymentListingTest, CountsAndSearchesFollowEveryWriteToThePayments)
     db().rawQuery(QStringLiteral("DELETE FROM payments WHERE id % 2 = 0"));
     expectLikeThePlainQueries();
 
+    // A bill's payments follow its party: a sale given to another buyer, a missing bill made, a bill
+    // deleted under its payments.
+    const auto ganesh = addCustomer(QStringLiteral("Ganesh Traders"));
+    db().rawQuery(QStringLiteral("UPDATE sales SET customer_id = ? WHERE id = ?"), {ganesh, saleId});
+    expectLikeThePlainQueries();
+    db().rawQuery(
+        QStringLiteral("INSERT INTO sales (id, invoice_number, customer_id, sale_date, subtotal, discount, "
+                       "tax, total_amount, paid_amount, balance_amount, payment_status, payment_method, "
+                       "created_by, created_at, updated_at) SELECT 999, 'INV-0999', id, '2026-01-03', 0, "
+                       "0, 0, 0, 0, 0, 'Pending', 'Cash', 1, '2026-01-03', '2026-01-03' FROM customers "
+                       "WHERE name = 'Meena Stores'"));
+    expectLikeThePlainQueries();
+    db().rawQuery(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    db().rawQuery(QStringLiteral("DELETE FROM purchases WHERE id = ?"), {purchaseId});
+    db().rawQuery(QStringLiteral("PRAGMA foreign_keys = ON"));
+    expectLikeThePlainQueries();
+
     // Payments written through the ledger itself.
     PaymentModel p;
     p.referenceType = QStringLiteral("Sale");
@@ -223,6 +242,11 @@ TEST_F(PaymentListingTest, AnOpeningRebuildsWhatIsMissingOrStale)
         {dropTriggers + QStringLiteral("; DROP TABLE payment_method_counts"), true},
         {dropTriggers + QStringLiteral("; DROP TABLE payment_search"), true},
         {QStringLiteral("UPDATE payment_method_counts SET payments = payments + 5"), true},
+        {QStringLiteral("UPDATE payment_party_counts SET payments = payments + 5"), true},
+        {QStringLiteral("DROP TRIGGER payment_parties_insert; DROP TRIGGER payment_parties_delete; "
+                        "DROP TRIGGER payment_parties_update; DROP TRIGGER payment_parties_sale_buyer; "
+                        "DROP TABLE payment_party_counts"),
+         true},
         {QStringLiteral("DROP TRIGGER payment_flows_update"), true},
         {QStringLiteral("DROP TRIGGER payment_flows_insert; DROP TRIGGER payment_flows_delete; "
                         "DROP TRIGGER payment_flows_update; DROP TABLE payment_day_flows"),

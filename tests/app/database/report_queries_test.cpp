@@ -40,38 +40,52 @@ protected:
         }
     }
 
-    // The month tables against fresh sums over the bills and lines.
+    // The tables kept by the triggers against fresh sums over the bills and lines: each query gives a key
+    // k, a count n and three sums a, b, c.
     void expectTotalsAgree()
     {
-        const Rows kept = db().rawQuery(QStringLiteral(
-            "SELECT kind || month || payment_status AS k, bills, total_amount AS t, paid_amount AS p, "
-            "balance_amount AS b FROM bill_month_counts WHERE bills <> 0 ORDER BY 1"));
-        const Rows fresh = db().rawQuery(QStringLiteral(
-            "SELECT k, COUNT(*) AS bills, SUM(t) AS t, SUM(p) AS p, SUM(b) AS b FROM ("
-            "SELECT 'Sale' || substr(sale_date, 1, 7) || payment_status AS k, total_amount AS t, "
-            "paid_amount AS p, balance_amount AS b FROM sales UNION ALL "
-            "SELECT 'Purchase' || substr(purchase_date, 1, 7) || payment_status, total_amount, paid_amount, "
-            "balance_amount FROM purchases) GROUP BY k ORDER BY 1"));
-        ASSERT_EQ(kept.size(), fresh.size());
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            EXPECT_EQ(kept[i].value(u"k"), fresh[i].value(u"k"));
-            EXPECT_EQ(asInt(kept[i].value(u"bills")), asInt(fresh[i].value(u"bills")));
-            for (const char16_t *c : {u"t", u"p", u"b"})
-                EXPECT_NEAR(asDouble(kept[i].value(c)), asDouble(fresh[i].value(c)), 1e-6);
-        }
-        const Rows lines = db().rawQuery(
-            QStringLiteral("SELECT month AS m, lines AS n, total_amount AS t, total_cost AS c, profit AS p "
-                           "FROM sale_line_month_totals WHERE lines <> 0 ORDER BY 1"));
-        const Rows freshLines = db().rawQuery(QStringLiteral(
-            "SELECT substr(s.sale_date, 1, 7) AS m, COUNT(*) AS n, SUM(i.total_amount) AS t, "
-            "SUM(i.total_cost) AS c, SUM(i.profit) AS p FROM sale_items i JOIN sales s ON s.id = i.sale_id "
-            "GROUP BY 1 ORDER BY 1"));
-        ASSERT_EQ(lines.size(), freshLines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_EQ(lines[i].value(u"m"), freshLines[i].value(u"m"));
-            EXPECT_EQ(asInt(lines[i].value(u"n")), asInt(freshLines[i].value(u"n")));
-            for (const char16_t *c : {u"t", u"c", u"p"})
-                EXPECT_NEAR(asDouble(lines[i].value(c)), asDouble(freshLines[i].value(c)), 1e-6);
+        const QString bills = QStringLiteral(
+            "SELECT %1 AS k, COUNT(*) AS n, SUM(total_amount) AS a, SUM(paid_amount) AS b, "
+            "SUM(balance_amount) AS c FROM (SELECT 'Sale' AS kind, substr(sale_date, 1, 7) AS month, "
+            "customer_id AS party, payment_status, total_amount, paid_amount, balance_amount FROM sales "
+            "UNION ALL SELECT 'Purchase', substr(purchase_date, 1, 7), vendor_id, payment_status, "
+            "total_amount, paid_amount, balance_amount FROM purchases) GROUP BY k ORDER BY 1");
+        const QString lines = QStringLiteral("SELECT %1 AS k, COUNT(*) AS n, SUM(i.total_amount) AS a, "
+                                             "SUM(i.total_cost) AS b, SUM(i.profit) AS c FROM sale_items i "
+                                             "JOIN sales s ON s.id = i.sale_id GROUP BY 1 ORDER BY 1");
+        const QString keptLines =
+            QStringLiteral("SELECT %1 AS k, lines AS n, total_amount AS a, total_cost AS "
+                           "b, profit AS c FROM %2 WHERE lines <> 0 ORDER BY 1");
+        const struct
+        {
+            QString kept;
+            QString fresh;
+        } tables[] = {
+            {QStringLiteral("SELECT kind || month || payment_status AS k, bills AS n, total_amount AS a, "
+                            "paid_amount AS b, balance_amount AS c FROM bill_month_counts WHERE bills <> 0 "
+                            "ORDER BY 1"),
+             bills.arg(QStringLiteral("kind || month || payment_status"))},
+            {QStringLiteral("SELECT kind || party_id AS k, bills AS n, total_amount AS a, paid_amount AS b, "
+                            "balance_amount AS c FROM bill_party_totals WHERE bills <> 0 ORDER BY 1"),
+             bills.arg(QStringLiteral("kind || party"))},
+            {keptLines.arg(QStringLiteral("month"), QStringLiteral("sale_line_month_totals")),
+             lines.arg(QStringLiteral("substr(s.sale_date, 1, 7)"))},
+            {keptLines.arg(QStringLiteral("customer_id"), QStringLiteral("sale_line_customer_totals")),
+             lines.arg(QStringLiteral("s.customer_id"))},
+            {keptLines.arg(QStringLiteral("product_id"), QStringLiteral("sale_line_product_totals")),
+             lines.arg(QStringLiteral("i.product_id"))},
+        };
+        for (const auto &t : tables) {
+            SCOPED_TRACE(t.kept.toStdString());
+            const Rows kept = db().rawQuery(t.kept);
+            const Rows fresh = db().rawQuery(t.fresh);
+            ASSERT_EQ(kept.size(), fresh.size());
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                EXPECT_EQ(asString(kept[i].value(u"k")), asString(fresh[i].value(u"k")));
+                EXPECT_EQ(asInt(kept[i].value(u"n")), asInt(fresh[i].value(u"n")));
+                for (const char16_t *c : {u"a", u"b", u"c"})
+                    EXPECT_NEAR(asDouble(kept[i].value(c)), asDouble(fresh[i].value(c)), 1e-6);
+            }
         }
     }
 
@@ -104,9 +118,15 @@ TEST_F(ReportQueriesTest, MonthTotalsFollowEveryChangeAndAreMadeAgainWhenOutdate
         scalar(QStringLiteral("SELECT MIN(id) FROM sale_items WHERE sale_id = ?"), {id}));
     db().updateSaleItemTransaction(line, 3, 0, 99.5);
     expectTotalsAgree();
-    // A sale moved to another month takes its lines along.
+    // A sale moved to another month or buyer takes its lines along; a line changes its product.
     db().rawQuery(QStringLiteral("UPDATE sales SET sale_date = '2024-12-31T10:00:00.000' WHERE id = ?"),
                   {id});
+    expectTotalsAgree();
+    db().rawQuery(
+        QStringLiteral("UPDATE sales SET customer_id = ? WHERE id = ?"),
+        {scalar(QStringLiteral("SELECT customer_id FROM sales WHERE id = ?"), {id}) == meena ? ganesh : meena,
+         id});
+    db().rawQuery(QStringLiteral("UPDATE sale_items SET product_id = ? WHERE id = ?"), {dal, line});
     expectTotalsAgree();
     // Lines and then their sale deleted; and a sale deleted before its lines, as a store without foreign
     // keys allows.
@@ -215,16 +235,32 @@ TEST_F(ReportQueriesTest, WindowsAnywhereInTheListsMatchThePlainQueries)
     }
 
     // A search: the invoice number, the buyer's or the product's name, in any letter case; read through the
-    // matches or along the dates, the rows are the same.
+    // matches or along the dates, the rows are the same. "ganesh" finds a buyer, a product sold to him and to
+    // others, and invoice numbers of both buyers: no line or bill may count twice.
+    const auto ghee = addProduct(QStringLiteral("Ganesh Ghee"));
+    buy(vendor, ghee, 100, 50, QStringLiteral("2025-01-01"));
+    for (const auto &[buyer, invoice] : {std::pair{ganesh, "GANESH-SPECIAL-1"}, std::pair{meena, "GANESH-2"},
+                                         std::pair{meena, "INV-9000"}}) {
+        const std::vector<SaleItemModel> lines = {saleLine(ghee, 1, 60), saleLine(rice, 2, 15)};
+        db().saveSaleTransaction(
+            sale(buyer, QString::fromLatin1(invoice), QStringLiteral("2025-02-10"), lines), lines);
+    }
     const struct
     {
         const char *text;
-        const char *where;
+        const char *where; // over the lines i and their sales s
+        const char *bills; // over the sales s
     } searches[] = {
-        {"inv-001", "s.invoice_number LIKE '%inv-001%'"},
-        {"GANESH", "s.customer_id = (SELECT id FROM customers WHERE name = 'Ganesh Traders')"},
-        {"dal", "i.product_id = (SELECT id FROM products WHERE name = 'Toor Dal')"},
-        {"0%", "0"}, // the wildcard is taken literally
+        {"inv-001", "s.invoice_number LIKE '%inv-001%'", "s.invoice_number LIKE '%inv-001%'"},
+        {"GANESH",
+         "s.customer_id = (SELECT id FROM customers WHERE name = 'Ganesh Traders') OR i.product_id = (SELECT "
+         "id "
+         "FROM products WHERE name = 'Ganesh Ghee') OR s.invoice_number LIKE '%ganesh%'",
+         "s.customer_id = (SELECT id FROM customers WHERE name = 'Ganesh Traders') OR s.invoice_number LIKE "
+         "'%ganesh%'"},
+        {"dal", "i.product_id = (SELECT id FROM products WHERE name = 'Toor Dal')", "0"},
+        {"9", "s.invoice_number LIKE '%9%'", "s.invoice_number LIKE '%9%'"}, // too short for the index
+        {"0%", "0", "0"}, // the wildcard is taken literally
     };
     for (const auto &s : searches) {
         SCOPED_TRACE(s.text);
@@ -235,15 +271,38 @@ TEST_F(ReportQueriesTest, WindowsAnywhereInTheListsMatchThePlainQueries)
         const auto all = plain(matching, 0, 1000);
         const ReportSums sums = db().getSoldLineSums(QString::fromUtf8(s.text));
         EXPECT_EQ(sums.count, static_cast<std::int64_t>(all.size()));
-        EXPECT_NEAR(sums.balance,
-                    scalar(QStringLiteral("SELECT COALESCE(SUM(i.profit), 0) FROM sale_items i JOIN sales s "
-                                          "ON s.id = i.sale_id WHERE %1")
-                               .arg(QLatin1String(s.where))),
-                    1e-9);
-        for (const std::int64_t matches : {std::int64_t{-1}, sums.count})
+        const QString lineSums =
+            QStringLiteral("SELECT COALESCE(SUM(i.%1), 0) FROM sale_items i JOIN sales s "
+                           "ON s.id = i.sale_id WHERE %2");
+        EXPECT_NEAR(sums.total, scalar(lineSums.arg(QStringLiteral("total_amount"), QLatin1String(s.where))),
+                    1e-6);
+        EXPECT_NEAR(sums.paid, scalar(lineSums.arg(QStringLiteral("total_cost"), QLatin1String(s.where))),
+                    1e-6);
+        EXPECT_NEAR(sums.balance, scalar(lineSums.arg(QStringLiteral("profit"), QLatin1String(s.where))),
+                    1e-6);
+        const ReportSums billSums = db().getBillListSums(QStringLiteral("Sale"), QString::fromUtf8(s.text));
+        const QString plainBills = QStringLiteral("SELECT %1 FROM sales s WHERE %2");
+        EXPECT_EQ(billSums.count, static_cast<std::int64_t>(scalar(
+                                      plainBills.arg(QStringLiteral("COUNT(*)"), QLatin1String(s.bills)))));
+        EXPECT_NEAR(
+            billSums.total,
+            scalar(plainBills.arg(QStringLiteral("COALESCE(SUM(total_amount), 0)"), QLatin1String(s.bills))),
+            1e-6);
+        EXPECT_NEAR(billSums.balance,
+                    scalar(plainBills.arg(QStringLiteral("COALESCE(SUM(balance_amount), 0)"),
+                                          QLatin1String(s.bills))),
+                    1e-6);
+        for (const std::int64_t matches : {std::int64_t{-1}, sums.count}) {
             EXPECT_EQ(ids(db().getSoldLinesWindow(QString::fromUtf8(s.text), 1, 1000, false, matches)),
                       plain(matching, 1, 1000));
+            // Three rows two from the oldest end.
+            if (sums.count >= 5) {
+                EXPECT_EQ(ids(db().getSoldLinesWindow(QString::fromUtf8(s.text), 2, 3, true, matches)),
+                          plain(matching, sums.count - 5, 3));
+            }
+        }
         const std::int64_t bills = db().countBillList(QStringLiteral("Sale"), QString::fromUtf8(s.text));
+        EXPECT_EQ(bills, billSums.count);
         for (const bool fromOldest : {false, true})
             EXPECT_EQ(ids(db().getBillListWindow(QStringLiteral("Sale"), QString::fromUtf8(s.text), 1, 5,
                                                  fromOldest, bills)),

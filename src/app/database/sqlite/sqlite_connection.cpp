@@ -139,6 +139,9 @@ SqliteConnection::SqliteConnection(const QString &path, Mode mode)
     sqlite3_extended_result_codes(m_db, 0);
     // A second instance of the program waits for the other's write instead of failing at once.
     sqlite3_busy_timeout(m_db, 5000);
+    // 32 MiB of pages kept between statements (the default keeps 2 MiB): the pages a screen reads again as
+    // it scrolls or searches a five-year store stay in memory instead of being read from the file each time.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
 }
 
 SqliteConnection::~SqliteConnection()
