@@ -41,7 +41,8 @@ QCoro::Task<std::optional<QString>> SecureStorageService::read(QString key)
             co_return value;
         }
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("SecureStorage read fallback (") + key + QStringLiteral("): ") + errorText(e));
+        debugLog(QStringLiteral("SecureStorage read fallback (") + key + QStringLiteral("): ") +
+                 errorText(e));
     }
     if (const auto it = m_memory.constFind(key); it != m_memory.constEnd())
         co_return *it;
@@ -54,7 +55,8 @@ QCoro::Task<> SecureStorageService::write(QString key, QString value)
     try {
         co_await platform::CredentialStoreService::write(key, value);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("SecureStorage write fallback (") + key + QStringLiteral("): ") + errorText(e));
+        debugLog(QStringLiteral("SecureStorage write fallback (") + key + QStringLiteral("): ") +
+                 errorText(e));
     }
 }
 
@@ -64,7 +66,8 @@ QCoro::Task<> SecureStorageService::remove(QString key)
     try {
         co_await platform::CredentialStoreService::remove(key);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("SecureStorage delete fallback (") + key + QStringLiteral("): ") + errorText(e));
+        debugLog(QStringLiteral("SecureStorage delete fallback (") + key + QStringLiteral("): ") +
+                 errorText(e));
     }
 }
 

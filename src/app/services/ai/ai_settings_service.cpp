@@ -6,7 +6,7 @@
 #include "core/private_files.h"
 #include "format/date_time_text.h"
 #include "models/model_parsing.h"
-#include "services/ai/ai_endpoint.h"
+#include "services/ai/models/ai_endpoint.h"
 #include "services/secure_storage_service.h"
 
 #include <QDir>
@@ -62,8 +62,8 @@ void writeJsonFile(const QString &path, const ordered_json &document)
     const std::string text = document.dump(2);
     createOwnerOnlyFile(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
     restrictToOwner(path);
 }
@@ -158,7 +158,8 @@ std::optional<QString> AiSettingsService::_readConfigFile(const QString &path)
             const auto member = providers->find(utf8(ai_provider::configKey(provider)));
             if (member == providers->end() || !member->is_object())
                 continue;
-            if (const auto endpoint = textMember(*member, "apiEndpoint"); endpoint && !endpoint->trimmed().isEmpty())
+            if (const auto endpoint = textMember(*member, "apiEndpoint");
+                endpoint && !endpoint->trimmed().isEmpty())
                 slotOf(provider).endpoint = endpoint->trimmed();
             if (const auto model = textMember(*member, "modelName"); model && !model->trimmed().isEmpty())
                 slotOf(provider).model = model->trimmed();
@@ -389,8 +390,8 @@ bool AiSettingsService::isCloudVerified() const
     if (m_mode != AiMode::hybridCloud || connectionState() != AiConnectionState::connectedVerified)
         return false;
     // A keyless server is verified only on this machine; a remote one needs a key.
-    return hasSavedKey() ||
-           (m_provider == AiProviderType::customOpenAiCompatible && ai_endpoint::isLocalEndpoint(apiEndpoint()));
+    return hasSavedKey() || (m_provider == AiProviderType::customOpenAiCompatible &&
+                             ai_endpoint::isLocalEndpoint(apiEndpoint()));
 }
 
 QString AiSettingsService::modelName(AiProviderType provider) const

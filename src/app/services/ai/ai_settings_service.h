@@ -90,7 +90,10 @@ private:
     AiSettingsService();
 
     ProviderSlot &slotOf(AiProviderType provider) { return m_slots[ai_provider::indexOf(provider)]; }
-    const ProviderSlot &slotOf(AiProviderType provider) const { return m_slots[ai_provider::indexOf(provider)]; }
+    const ProviderSlot &slotOf(AiProviderType provider) const
+    {
+        return m_slots[ai_provider::indexOf(provider)];
+    }
 
     // Reads the file leniently; the old plain key, when there is one.
     std::optional<QString> _readConfigFile(const QString &path);

@@ -7,9 +7,9 @@
 #include "services/ai/ai_gating_exception.h"
 #include "services/ai/ai_settings_service.h"
 
-const QString CloudAiProviderService::kSystemInstruction =
-    QStringLiteral("You are Korvane AI Business Copilot, an executive financial advisor for Indian retail and "
-                   "wholesale merchants. Always respond in English only.");
+const QString CloudAiProviderService::kSystemInstruction = QStringLiteral(
+    "You are Korvane AI Business Copilot, an executive financial advisor for Indian retail and "
+    "wholesale merchants. Always respond in English only.");
 
 CloudAiProviderService &CloudAiProviderService::instance()
 {
@@ -41,8 +41,9 @@ QCoro::Task<QString> CloudAiProviderService::generateText(QString prompt) const
 {
     AiSettingsService &settings = AiSettingsService::instance();
     if (!settings.isCloudVerified())
-        throw AiGatingException("Cloud AI is not verified. Please test and verify your connection in Settings > "
-                                "AI Intelligence.");
+        throw AiGatingException(
+            "Cloud AI is not verified. Please test and verify your connection in Settings > "
+            "AI Intelligence.");
     const AiProviderType provider = settings.currentProvider();
     const QString key = co_await settings.getApiKey();
     if (key.isEmpty() && provider != AiProviderType::customOpenAiCompatible)
@@ -50,8 +51,8 @@ QCoro::Task<QString> CloudAiProviderService::generateText(QString prompt) const
                                  ". Please save and verify your key in Settings.")
                                     .toStdString());
     const AiSettingsService &now = AiSettingsService::instance();
-    co_return co_await getAdapter(provider).generateText(now.apiEndpoint(provider), key, 1024, now.modelName(provider),
-                                                         0.4, prompt, kSystemInstruction);
+    co_return co_await getAdapter(provider).generateText(
+        now.apiEndpoint(provider), key, 1024, now.modelName(provider), 0.4, prompt, kSystemInstruction);
 }
 
 QCoro::Task<nlohmann::ordered_json> CloudAiProviderService::extractInvoiceDocument(QByteArray document,
@@ -59,12 +60,13 @@ QCoro::Task<nlohmann::ordered_json> CloudAiProviderService::extractInvoiceDocume
 {
     AiSettingsService &settings = AiSettingsService::instance();
     if (!settings.isCloudVerified())
-        throw AiGatingException("Cloud AI is not verified. Please test and verify your API connection in Settings.");
+        throw AiGatingException(
+            "Cloud AI is not verified. Please test and verify your API connection in Settings.");
     const AiProviderType provider = settings.currentProvider();
     const QString key = co_await settings.getApiKey();
     const AiSettingsService &now = AiSettingsService::instance();
-    co_return co_await getAdapter(provider).extractInvoiceDocument(now.apiEndpoint(provider), key, document, mimeType,
-                                                                   now.modelName(provider));
+    co_return co_await getAdapter(provider).extractInvoiceDocument(now.apiEndpoint(provider), key, document,
+                                                                   mimeType, now.modelName(provider));
 }
 
 QCoro::Task<AiConnectionResult> CloudAiProviderService::testConnection(QString apiEndpoint, QString apiKey,

@@ -5,9 +5,9 @@
 #include "components/labeled_field.h"
 #include "components/material_icon.h"
 #include "components/message_box.h"
-#include "services/ai/ai_endpoint.h"
 #include "services/ai/ai_settings_service.h"
 #include "services/ai/cloud_ai_provider_service.h"
+#include "services/ai/models/ai_endpoint.h"
 #include "views/shared/entry_widgets.h"
 
 #include <QButtonGroup>
@@ -83,20 +83,22 @@ QLabel *muted(const QString &text, QWidget *parent, int size = 12)
 
 QString tileStyle()
 {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                          " padding: 12px 14px; font-weight: 600; text-align: left; }"
-                          "QPushButton:hover { background: %4; }"
-                          "QPushButton:checked { background: %5; color: %6; border: 2px solid %6; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+               " padding: 12px 14px; font-weight: 600; text-align: left; }"
+               "QPushButton:hover { background: %4; }"
+               "QPushButton:checked { background: %5; color: %6; border: 2px solid %6; }")
         .arg(AppTheme::surface().name(), AppTheme::text().name(), AppTheme::border().name(),
              AppTheme::hover().name(), AppTheme::primarySoft().name(), AppTheme::primary().name());
 }
 
 QString chipStyle()
 {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
-                          " padding: 4px 12px; font-weight: 500; font-size: 12px; }"
-                          "QPushButton:hover { background: %4; }"
-                          "QPushButton:checked { background: %5; color: %6; border-color: %7; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
+               " padding: 4px 12px; font-weight: 500; font-size: 12px; }"
+               "QPushButton:hover { background: %4; }"
+               "QPushButton:checked { background: %5; color: %6; border-color: %7; }")
         .arg(AppTheme::surfaceTint().name(), AppTheme::mutedText().name(), AppTheme::border().name(),
              AppTheme::hover().name(), AppTheme::primarySoft().name(), AppTheme::primary().name(),
              AppTheme::primaryBorder().name());
@@ -107,8 +109,9 @@ QRadioButton *modeOption(const QString &title, const QString &description, QWidg
 {
     auto *tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("modeTile"));
-    tile->setStyleSheet(QStringLiteral("QFrame#modeTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(AppTheme::surfaceTint().name(), AppTheme::border().name()));
+    tile->setStyleSheet(
+        QStringLiteral("QFrame#modeTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppTheme::surfaceTint().name(), AppTheme::border().name()));
     auto *layout = new QVBoxLayout(tile);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(2);
@@ -116,7 +119,7 @@ QRadioButton *modeOption(const QString &title, const QString &description, QWidg
     radio->setCursor(Qt::PointingHandCursor);
     radio->setStyleSheet(QStringLiteral("QRadioButton { font-weight: 600; font-size: 13px; color: %1; }")
                              .arg(AppTheme::text().name()));
-    layout->addWidget(radio);
+    layout->addWidget(radio, 0, Qt::AlignLeft);
     QLabel *text = muted(description, tile);
     text->setContentsMargins(24, 0, 0, 0);
     layout->addWidget(text);
@@ -142,7 +145,8 @@ QCheckBox *switchRow(const QString &title, const QString &description, QWidget *
 
 QString dayTime(const QDateTime &when)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(when, QStringLiteral("dd MMM yyyy, hh:mm AP"));
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(when, QStringLiteral("dd MMM yyyy, hh:mm AP"));
 }
 
 } // namespace
@@ -190,8 +194,9 @@ AiSettingsCard::AiSettingsCard(QWidget *parent)
     auto *icon = material_icon::label(QStringLiteral("psychology"), 24, AppTheme::primary(), this);
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(icon->styleSheet() +
-                        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primarySoft().name()));
+    icon->setStyleSheet(
+        icon->styleSheet() +
+        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primarySoft().name()));
     head->addWidget(icon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout();
     titles->setSpacing(2);
@@ -216,14 +221,16 @@ AiSettingsCard::AiSettingsCard(QWidget *parent)
     column->addWidget(sectionTitle(QStringLiteral("Operating Mode"), this));
     auto *modes = new QVBoxLayout();
     modes->setSpacing(8);
-    m_offline = modeOption(QStringLiteral("Offline Only (Recommended)"),
-                           QStringLiteral("100% private, instant responses, uses SQLite metrics & FIFO inventory "
-                                          "logic directly."),
-                           this, modes);
-    m_hybrid = modeOption(QStringLiteral("Hybrid Cloud AI (Multi-Provider)"),
-                          QStringLiteral("Connects to Google Gemini, OpenAI, Claude, or custom OpenAI-compatible "
-                                         "models for natural explanations."),
-                          this, modes);
+    m_offline =
+        modeOption(QStringLiteral("Offline Only (Recommended)"),
+                   QStringLiteral("100% private, instant responses, uses SQLite metrics & FIFO inventory "
+                                  "logic directly."),
+                   this, modes);
+    m_hybrid =
+        modeOption(QStringLiteral("Hybrid Cloud AI (Multi-Provider)"),
+                   QStringLiteral("Connects to Google Gemini, OpenAI, Claude, or custom OpenAI-compatible "
+                                  "models for natural explanations."),
+                   this, modes);
     auto *group = new QButtonGroup(this);
     group->addButton(m_offline);
     group->addButton(m_hybrid);
@@ -237,12 +244,12 @@ AiSettingsCard::AiSettingsCard(QWidget *parent)
     column->addWidget(sectionTitle(QStringLiteral("Automated Business Alerts"), this));
     auto *alerts = new QVBoxLayout();
     alerts->setSpacing(10);
-    m_inventoryAlerts = switchRow(QStringLiteral("Inventory Shortage Warnings"),
-                                  QStringLiteral("Highlight stock items that will deplete within supplier lead times"),
-                                  this, alerts);
-    m_paymentReminders =
-        switchRow(QStringLiteral("Overdue Payment Warnings"),
-                  QStringLiteral("Flag unpaid customer receivables and supplier purchase obligations"), this, alerts);
+    m_inventoryAlerts = switchRow(
+        QStringLiteral("Inventory Shortage Warnings"),
+        QStringLiteral("Highlight stock items that will deplete within supplier lead times"), this, alerts);
+    m_paymentReminders = switchRow(
+        QStringLiteral("Overdue Payment Warnings"),
+        QStringLiteral("Flag unpaid customer receivables and supplier purchase obligations"), this, alerts);
     m_inventoryAlerts->setChecked(true);
     m_paymentReminders->setChecked(true);
     column->addLayout(alerts);
@@ -261,10 +268,11 @@ AiSettingsCard::AiSettingsCard(QWidget *parent)
                                                AppTheme::secondary(), privacy),
                            1);
     privacyLayout->addLayout(privacyHead);
-    privacyLayout->addWidget(muted(QStringLiteral("All raw sales figures, invoices, customers, and ledger entries "
-                                                  "reside exclusively in your local SQLite file. Cloud queries only "
-                                                  "send summarized statistical queries when you explicitly ask."),
-                                   privacy));
+    privacyLayout->addWidget(
+        muted(QStringLiteral("All raw sales figures, invoices, customers, and ledger entries "
+                             "reside exclusively in your local SQLite file. Cloud queries only "
+                             "send summarized statistical queries when you explicitly ask."),
+              privacy));
     m_queryCount = entry_widgets::text({}, 12, 600, AppTheme::text(), privacy);
     m_queryCount->setObjectName(QStringLiteral("aiQueryCount"));
     privacyLayout->addWidget(m_queryCount);
@@ -370,20 +378,23 @@ QWidget *AiSettingsCard::buildKeyArea()
 
     auto *saved = new QFrame(m_keyArea);
     saved->setObjectName(QStringLiteral("savedKey"));
-    saved->setStyleSheet(QStringLiteral("QFrame#savedKey { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                             .arg(AppTheme::successSoft().name(), AppTheme::border().name()));
+    saved->setStyleSheet(
+        QStringLiteral("QFrame#savedKey { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppTheme::successSoft().name(), AppTheme::border().name()));
     auto *savedRow = new QHBoxLayout(saved);
     savedRow->setContentsMargins(14, 10, 14, 10);
     savedRow->setSpacing(12);
-    savedRow->addWidget(material_icon::label(QStringLiteral("verified_user"), 22, AppTheme::success(), saved));
+    savedRow->addWidget(
+        material_icon::label(QStringLiteral("verified_user"), 22, AppTheme::success(), saved));
     auto *savedTexts = new QVBoxLayout();
     savedTexts->setSpacing(2);
     m_savedKey = entry_widgets::text({}, 13, 700, AppTheme::text(), saved);
     m_savedKey->setObjectName(QStringLiteral("savedKeyText"));
     savedTexts->addWidget(m_savedKey);
-    savedTexts->addWidget(muted(QStringLiteral("Stored securely in local OS Credential Manager (Never saved in "
-                                               "plaintext or SQLite)"),
-                                saved));
+    savedTexts->addWidget(
+        muted(QStringLiteral("Stored securely in local OS Credential Manager (Never saved in "
+                             "plaintext or SQLite)"),
+              saved));
     savedRow->addLayout(savedTexts, 1);
     auto *replace = new QPushButton(QStringLiteral("Replace Key"), saved);
     replace->setObjectName(QStringLiteral("replaceKey"));
@@ -436,7 +447,8 @@ void AiSettingsCard::rebuildChips()
         delete item->widget();
         delete item;
     }
-    auto *label = entry_widgets::text(QStringLiteral("Popular Models:"), 12, 600, AppTheme::mutedText(), m_chipHolder);
+    auto *label =
+        entry_widgets::text(QStringLiteral("Popular Models:"), 12, 600, AppTheme::mutedText(), m_chipHolder);
     m_chips->addWidget(label);
     for (const QString &name : popularModels(m_provider)) {
         auto *chip = new QPushButton(name, m_chipHolder);
@@ -461,21 +473,24 @@ void AiSettingsCard::redraw()
 {
     const AiSettingsService &settings = AiSettingsService::instance();
     const bool hybrid = m_mode == AiMode::hybridCloud;
-    const AiConnectionState state = settings.connectionState();
+    // The badge follows the mode chosen on the card, saved or not, so a test shows its outcome at once.
+    const AiConnectionState state = settings.storedState(m_provider);
     const QColor colour = badgeColour(m_mode, state);
     m_badge->setText(badgeText(m_mode, state));
     QColor tint = colour;
     tint.setAlpha(28);
-    m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 13px;"
-                                          " padding: 5px 12px; font-size: 12px; font-weight: 700; }")
-                               .arg(colour.name(), tint.name(QColor::HexArgb), colour.lighter(160).name()));
+    m_badge->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 13px;"
+                       " padding: 5px 12px; font-size: 12px; font-weight: 700; }")
+            .arg(colour.name(), tint.name(QColor::HexArgb), colour.lighter(160).name()));
 
     const auto verifiedAt = settings.lastVerifiedAt();
-    const bool verified = hybrid && settings.isCloudVerified() && verifiedAt;
+    const bool verified = hybrid && state == AiConnectionState::connectedVerified && verifiedAt;
     m_verified->setVisible(verified);
     if (verified)
-        m_verified->setText(QStringLiteral("Verified with ") + settings.verifiedModel().value_or(settings.modelName()) +
-                            QStringLiteral(" on ") + dayTime(*verifiedAt));
+        m_verified->setText(QStringLiteral("Verified with ") +
+                            settings.verifiedModel().value_or(settings.modelName()) + QStringLiteral(" on ") +
+                            dayTime(*verifiedAt));
     const auto error = settings.lastErrorMessage();
     m_error->setMessage(hybrid && error ? *error : QString());
 
@@ -493,9 +508,10 @@ void AiSettingsCard::redraw()
     const bool showEntry = !settings.hasSavedKey(m_provider) || m_replacing;
     m_keyArea->setCurrentIndex(showEntry ? 0 : 1);
     m_keyArea->setFixedHeight(m_keyArea->currentWidget()->sizeHint().height());
-    m_key->findChild<QLabel *>(QStringLiteral("label"))->setText(QStringLiteral("API Secret Key (") + name +
-                                                                   QLatin1Char(')'));
-    m_key->edit()->setPlaceholderText(QStringLiteral("Enter your personal ") + name + QStringLiteral(" API key"));
+    m_key->findChild<QLabel *>(QStringLiteral("label"))
+        ->setText(QStringLiteral("API Secret Key (") + name + QLatin1Char(')'));
+    m_key->edit()->setPlaceholderText(QStringLiteral("Enter your personal ") + name +
+                                      QStringLiteral(" API key"));
     m_cancelReplace->setVisible(m_replacing);
     m_savedKey->setText(name + QStringLiteral(" API Key: ") + QString(16, QChar(0x2022)));
 
@@ -525,11 +541,13 @@ QCoro::Task<> AiSettingsCard::save()
         QString problem;
         Kind kind = Kind::Error;
         if (endpoint.isEmpty() || !ai_endpoint::isAcceptable(endpoint)) {
-            problem = QStringLiteral("Endpoint must be a valid HTTPS URL (or http://localhost for local models), e.g. ") +
-                      ai_provider::defaultEndpoint(provider);
+            problem =
+                QStringLiteral(
+                    "Endpoint must be a valid HTTPS URL (or http://localhost for local models), e.g. ") +
+                ai_provider::defaultEndpoint(provider);
         } else if (model.isEmpty()) {
-            problem = QStringLiteral("Model identifier cannot be empty (e.g. ") + ai_provider::defaultModel(provider) +
-                      QLatin1Char(')');
+            problem = QStringLiteral("Model identifier cannot be empty (e.g. ") +
+                      ai_provider::defaultModel(provider) + QLatin1Char(')');
         } else if (!settings.hasSavedKey(provider) && key.isEmpty() &&
                    provider != AiProviderType::customOpenAiCompatible) {
             problem = QStringLiteral("Please enter your ") + ai_provider::displayName(provider) +
@@ -588,14 +606,16 @@ QCoro::Task<> AiSettingsCard::testConnection()
         co_return;
     m_testing = false;
     if (key.isEmpty() && provider != AiProviderType::customOpenAiCompatible) {
-        showMessage(QStringLiteral("Please enter or save an API Key for ") + name + QStringLiteral(" before testing."),
+        showMessage(QStringLiteral("Please enter or save an API Key for ") + name +
+                        QStringLiteral(" before testing."),
                     Kind::Warning);
         emit actionFinished();
         co_return;
     }
     // The key goes only where a saved endpoint could go.
     if (!ai_endpoint::isAcceptable(endpoint)) {
-        showMessage(QStringLiteral("Endpoint must be a valid HTTPS URL (or http://localhost for local models), e.g. ") +
+        showMessage(QStringLiteral(
+                        "Endpoint must be a valid HTTPS URL (or http://localhost for local models), e.g. ") +
                         ai_provider::defaultEndpoint(provider),
                     Kind::Error);
         emit actionFinished();
@@ -608,9 +628,9 @@ QCoro::Task<> AiSettingsCard::testConnection()
         const AiConnectionResult result =
             co_await CloudAiProviderService::instance().testConnection(endpoint, key, model, provider);
         const bool ok = result.state == AiConnectionState::connectedVerified;
-        AiSettingsService::instance().setConnectionState(provider, result.state,
-                                                         ok ? std::nullopt : std::optional<QString>(result.message),
-                                                         result.verifiedModel);
+        AiSettingsService::instance().setConnectionState(
+            provider, result.state, ok ? std::nullopt : std::optional<QString>(result.message),
+            result.verifiedModel);
         if (self)
             showMessage(result.message, ok ? Kind::Success : Kind::Error);
     } catch (const std::exception &e) {
@@ -652,11 +672,12 @@ void AiSettingsCard::askToRemoveKey()
         if (self && button == QLatin1String("Remove Key"))
             self->removeKey();
     };
-    MessageBox::show(this, QStringLiteral("Remove ") + name + QStringLiteral(" API Key?"),
-                     QStringLiteral("Are you sure you want to remove your saved ") + name +
-                         QStringLiteral(" API key from secure storage? Cloud AI features for this provider will be "
-                                        "disabled until a new key is added."),
-                     options);
+    MessageBox::show(
+        this, QStringLiteral("Remove ") + name + QStringLiteral(" API Key?"),
+        QStringLiteral("Are you sure you want to remove your saved ") + name +
+            QStringLiteral(" API key from secure storage? Cloud AI features for this provider will be "
+                           "disabled until a new key is added."),
+        options);
 }
 
 QCoro::Task<> AiSettingsCard::removeKey()

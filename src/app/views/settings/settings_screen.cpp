@@ -25,8 +25,9 @@ void addCardHead(QVBoxLayout *into, QWidget *card, const QString &icon, const QS
     auto *mark = material_icon::label(icon, 24, AppTheme::primary(), card);
     mark->setFixedSize(44, 44);
     mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(mark->styleSheet() +
-                        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primarySoft().name()));
+    mark->setStyleSheet(
+        mark->styleSheet() +
+        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primarySoft().name()));
     head->addWidget(mark, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout();
     titles->setSpacing(2);
@@ -49,9 +50,11 @@ QFrame *languageCard(QWidget *parent)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(14);
-    QLabel *chip = entry_widgets::text(QStringLiteral("English (Active)"), 12, 700, AppTheme::success(), card);
-    chip->setStyleSheet(chip->styleSheet() + QStringLiteral("background: %1; border-radius: 12px; padding: 5px 12px;")
-                                                 .arg(AppTheme::successSoft().name()));
+    QLabel *chip =
+        entry_widgets::text(QStringLiteral("English (Active)"), 12, 700, AppTheme::success(), card);
+    chip->setStyleSheet(chip->styleSheet() +
+                        QStringLiteral("background: %1; border-radius: 12px; padding: 5px 12px;")
+                            .arg(AppTheme::successSoft().name()));
     addCardHead(column, card, QStringLiteral("translate"), QStringLiteral("Language & Region"),
                 QStringLiteral("Choose primary application language with instant runtime update"), chip);
 
@@ -63,12 +66,14 @@ QFrame *languageCard(QWidget *parent)
     auto *row = new QHBoxLayout(option);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    row->addWidget(material_icon::label(QStringLiteral("radio_button_checked"), 20, AppTheme::primary(), option));
+    row->addWidget(
+        material_icon::label(QStringLiteral("radio_button_checked"), 20, AppTheme::primary(), option));
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
     texts->addWidget(entry_widgets::text(QStringLiteral("English"), 14, 700, AppTheme::text(), option));
-    texts->addWidget(entry_widgets::text(QStringLiteral("Standard Application Language (Global & Indian Commercial)"),
-                                         12, 400, AppTheme::mutedText(), option));
+    texts->addWidget(
+        entry_widgets::text(QStringLiteral("Standard Application Language (Global & Indian Commercial)"), 12,
+                            400, AppTheme::mutedText(), option));
     row->addLayout(texts, 1);
     column->addWidget(option);
     return card;
@@ -121,10 +126,12 @@ SettingsScreen::SettingsScreen(Navigate onNavigate, QWidget *parent)
 
     auto *heading = new QVBoxLayout();
     heading->setSpacing(4);
-    heading->addWidget(entry_widgets::text(QStringLiteral("Business Configuration"), 24, 700, AppTheme::text(), content));
-    heading->addWidget(entry_widgets::text(QStringLiteral("Manage language, business profile and AI preferences "
-                                                          "for this installation."),
-                                           14, 400, AppTheme::mutedText(), content));
+    heading->addWidget(
+        entry_widgets::text(QStringLiteral("Business Configuration"), 24, 700, AppTheme::text(), content));
+    heading->addWidget(
+        entry_widgets::text(QStringLiteral("Manage language, business profile and AI preferences "
+                                           "for this installation."),
+                            14, 400, AppTheme::mutedText(), content));
     column->addLayout(heading);
     column->addWidget(languageCard(content));
     column->addWidget(profileCard(content));

@@ -18,8 +18,8 @@ class AiProviderAdapter
 public:
     virtual ~AiProviderAdapter() = default;
 
-    virtual QCoro::Task<QString> generateText(QString apiEndpoint, QString apiKey, int maxTokens, QString modelName,
-                                              double temperature, QString prompt,
+    virtual QCoro::Task<QString> generateText(QString apiEndpoint, QString apiKey, int maxTokens,
+                                              QString modelName, double temperature, QString prompt,
                                               QString systemInstruction) const = 0;
     virtual QCoro::Task<AiConnectionResult> testConnection(QString apiEndpoint, QString apiKey,
                                                            QString modelName) const = 0;

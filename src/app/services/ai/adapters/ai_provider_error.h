@@ -14,7 +14,7 @@ public:
         Format,     // a body or reply that does not parse
         Network,    // no answer: refused, unreachable
         Timeout,
-        Other,      // the secure channel failed, the body was too large, ...
+        Other, // the secure channel failed, the body was too large, ...
     };
 
     AiProviderError(Kind kind, const std::string &message)

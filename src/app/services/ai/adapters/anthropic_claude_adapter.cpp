@@ -1,6 +1,6 @@
 #include "services/ai/adapters/anthropic_claude_adapter.h"
 
-#include "services/ai/ai_endpoint.h"
+#include "services/ai/models/ai_endpoint.h"
 #include "services/ai/models/ai_provider_type.h"
 
 using ordered_json = nlohmann::ordered_json;
@@ -33,7 +33,8 @@ std::optional<QString> AnthropicClaudeAdapter::validateConfiguration(const QStri
 
 AiConnectionState AnthropicClaudeAdapter::validationState(const QString &, const QString &apiKey) const
 {
-    return apiKey.trimmed().isEmpty() ? AiConnectionState::notConfigured : AiConnectionState::modelUnavailable;
+    return apiKey.trimmed().isEmpty() ? AiConnectionState::notConfigured
+                                      : AiConnectionState::modelUnavailable;
 }
 
 net::HttpHeaders AnthropicClaudeAdapter::authHeaders(const QString &apiKey) const
@@ -49,7 +50,8 @@ ordered_json AnthropicClaudeAdapter::textBody(const QString &model, int maxToken
     body["model"] = model.toStdString();
     body["max_tokens"] = maxTokens;
     body["temperature"] = temperature;
-    body["messages"] = ordered_json::array({ordered_json{{"role", "user"}, {"content", prompt.toStdString()}}});
+    body["messages"] =
+        ordered_json::array({ordered_json{{"role", "user"}, {"content", prompt.toStdString()}}});
     body["system"] = systemInstruction.toStdString();
     return body;
 }
@@ -59,7 +61,8 @@ ordered_json AnthropicClaudeAdapter::testBody(const QString &model) const
     ordered_json body;
     body["model"] = model.toStdString();
     body["max_tokens"] = 16;
-    body["messages"] = ordered_json::array({ordered_json{{"role", "user"}, {"content", kTestPrompt.toStdString()}}});
+    body["messages"] =
+        ordered_json::array({ordered_json{{"role", "user"}, {"content", kTestPrompt.toStdString()}}});
     return body;
 }
 

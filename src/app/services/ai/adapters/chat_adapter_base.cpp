@@ -52,7 +52,8 @@ const QString ChatAdapterBase::kTestPrompt = QStringLiteral("Ping. Respond with 
 const QString ChatAdapterBase::kExtractionPrompt = QStringLiteral(
     "You are an expert accounting OCR system. Extract the invoice fields into strict JSON: "
     "{\"supplier_name\": \"\", \"invoice_number\": \"\", \"invoice_date\": \"YYYY-MM-DD\", "
-    "\"due_date\": \"YYYY-MM-DD\", \"subtotal\": 0.0, \"tax\": 0.0, \"discount\": 0.0, \"total_amount\": 0.0, "
+    "\"due_date\": \"YYYY-MM-DD\", \"subtotal\": 0.0, \"tax\": 0.0, \"discount\": 0.0, \"total_amount\": "
+    "0.0, "
     "\"items\": [{\"description\": \"\", \"quantity\": 1.0, \"unit\": \"PCS\", \"unit_price\": 0.0, "
     "\"total\": 0.0}]}. Return valid raw JSON only. Do not wrap in markdown or backticks.");
 const QString ChatAdapterBase::kTimeoutMessage =
@@ -145,7 +146,8 @@ QCoro::Task<net::HttpResult> ChatAdapterBase::post(Call call, QString endpoint, 
     request.method = QByteArrayLiteral("POST");
     request.url = buildEndpointUrl(endpoint.trimmed(), model.trimmed());
     request.body = QByteArray::fromStdString(body.dump());
-    request.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8"));
+    request.setHeader(QByteArrayLiteral("Content-Type"),
+                      QByteArrayLiteral("application/json; charset=utf-8"));
     request.setHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(request.body.size()));
     for (const auto &[name, value] : authHeaders(key.trimmed()))
         request.setHeader(name, value);
@@ -162,12 +164,14 @@ QCoro::Task<QString> ChatAdapterBase::generateText(QString apiEndpoint, QString 
                                                    QString systemInstruction) const
 {
     const QString model = modelName.trimmed();
-    const net::HttpResult result = co_await post(Call::Generate, apiEndpoint, apiKey, model,
-                                                 textBody(model, maxTokens, temperature, prompt, systemInstruction));
+    const net::HttpResult result =
+        co_await post(Call::Generate, apiEndpoint, apiKey, model,
+                      textBody(model, maxTokens, temperature, prompt, systemInstruction));
     throwOnTransportError(result);
     if (result.status != 200)
-        throw AiProviderError(AiProviderError::Kind::Status,
-                              utf8(fill(texts().statusError, result.status, model, quoteBody(result.body, apiKey))));
+        throw AiProviderError(
+            AiProviderError::Kind::Status,
+            utf8(fill(texts().statusError, result.status, model, quoteBody(result.body, apiKey))));
     const Reply reply = replyText(parseBody(result.body));
     const QString text = reply.text.value_or(QString()).trimmed();
     if (text.isEmpty())
@@ -185,8 +189,9 @@ QCoro::Task<ordered_json> ChatAdapterBase::extractInvoiceDocument(QString apiEnd
         co_await post(Call::Extract, apiEndpoint, apiKey, model, extractBody(model, base64, mimeType));
     throwOnTransportError(result);
     if (result.status != 200)
-        throw AiProviderError(AiProviderError::Kind::Status, utf8(fill(texts().extractStatus, result.status, model,
-                                                                       quoteBody(result.body, apiKey))));
+        throw AiProviderError(
+            AiProviderError::Kind::Status,
+            utf8(fill(texts().extractStatus, result.status, model, quoteBody(result.body, apiKey))));
     const Reply reply = replyText(parseBody(result.body));
     if (!reply.listPresent)
         throw AiProviderError(AiProviderError::Kind::EmptyReply, utf8(texts().extractEmpty));
@@ -219,7 +224,8 @@ QCoro::Task<AiConnectionResult> ChatAdapterBase::testConnection(QString apiEndpo
                                      fill(t.testNetwork, 0, model, {}, apiEndpoint), std::nullopt};
     default:
         co_return AiConnectionResult{AiConnectionState::providerError,
-                                     QStringLiteral("Connection test failed: ") + result.errorText, std::nullopt};
+                                     QStringLiteral("Connection test failed: ") + result.errorText,
+                                     std::nullopt};
     }
 
     const int status = result.status;

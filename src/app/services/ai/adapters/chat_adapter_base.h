@@ -56,7 +56,8 @@ public:
     static const QString kTimeoutMessage;
 
     QCoro::Task<QString> generateText(QString apiEndpoint, QString apiKey, int maxTokens, QString modelName,
-                                      double temperature, QString prompt, QString systemInstruction) const override;
+                                      double temperature, QString prompt,
+                                      QString systemInstruction) const override;
     QCoro::Task<AiConnectionResult> testConnection(QString apiEndpoint, QString apiKey,
                                                    QString modelName) const override;
     QCoro::Task<nlohmann::ordered_json> extractInvoiceDocument(QString apiEndpoint, QString apiKey,
@@ -76,7 +77,8 @@ public:
 protected:
     virtual net::HttpHeaders authHeaders(const QString &apiKey) const = 0;
     virtual nlohmann::ordered_json textBody(const QString &model, int maxTokens, double temperature,
-                                            const QString &prompt, const QString &systemInstruction) const = 0;
+                                            const QString &prompt,
+                                            const QString &systemInstruction) const = 0;
     virtual nlohmann::ordered_json testBody(const QString &model) const = 0;
     virtual nlohmann::ordered_json extractBody(const QString &model, const QString &base64,
                                                const QString &mimeType) const = 0;

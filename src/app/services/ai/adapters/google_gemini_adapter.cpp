@@ -1,6 +1,6 @@
 #include "services/ai/adapters/google_gemini_adapter.h"
 
-#include "services/ai/ai_endpoint.h"
+#include "services/ai/models/ai_endpoint.h"
 #include "services/ai/models/ai_provider_type.h"
 
 using ordered_json = nlohmann::ordered_json;
@@ -40,11 +40,12 @@ QUrl GoogleGeminiAdapter::buildEndpointUrl(const QString &apiEndpoint, const QSt
     if (model.startsWith(QLatin1String("models/")))
         model.remove(0, 7);
     // The model is one path segment, whatever it holds.
-    return QUrl(base + QStringLiteral("/v1beta/models/") + QString::fromLatin1(QUrl::toPercentEncoding(model)) +
-                QStringLiteral(":generateContent"));
+    return QUrl(base + QStringLiteral("/v1beta/models/") +
+                QString::fromLatin1(QUrl::toPercentEncoding(model)) + QStringLiteral(":generateContent"));
 }
 
-std::optional<QString> GoogleGeminiAdapter::validateConfiguration(const QString &apiEndpoint, const QString &apiKey,
+std::optional<QString> GoogleGeminiAdapter::validateConfiguration(const QString &apiEndpoint,
+                                                                  const QString &apiKey,
                                                                   const QString &modelName) const
 {
     if (apiKey.trimmed().isEmpty())
@@ -57,10 +58,12 @@ std::optional<QString> GoogleGeminiAdapter::validateConfiguration(const QString 
     return std::nullopt;
 }
 
-AiConnectionState GoogleGeminiAdapter::validationState(const QString &apiEndpoint, const QString &apiKey) const
+AiConnectionState GoogleGeminiAdapter::validationState(const QString &apiEndpoint,
+                                                       const QString &apiKey) const
 {
-    return !apiKey.trimmed().isEmpty() && ai_endpoint::isSecure(apiEndpoint) ? AiConnectionState::modelUnavailable
-                                                                              : AiConnectionState::notConfigured;
+    return !apiKey.trimmed().isEmpty() && ai_endpoint::isSecure(apiEndpoint)
+               ? AiConnectionState::modelUnavailable
+               : AiConnectionState::notConfigured;
 }
 
 net::HttpHeaders GoogleGeminiAdapter::authHeaders(const QString &apiKey) const
@@ -68,11 +71,12 @@ net::HttpHeaders GoogleGeminiAdapter::authHeaders(const QString &apiKey) const
     return {{QByteArrayLiteral("x-goog-api-key"), apiKey.toUtf8()}};
 }
 
-ordered_json GoogleGeminiAdapter::textBody(const QString &, int maxTokens, double temperature, const QString &prompt,
-                                           const QString &systemInstruction) const
+ordered_json GoogleGeminiAdapter::textBody(const QString &, int maxTokens, double temperature,
+                                           const QString &prompt, const QString &systemInstruction) const
 {
     ordered_json body;
-    body["contents"] = ordered_json::array({ordered_json{{"parts", ordered_json::array({textPart(prompt)})}}});
+    body["contents"] =
+        ordered_json::array({ordered_json{{"parts", ordered_json::array({textPart(prompt)})}}});
     ordered_json config;
     config["maxOutputTokens"] = maxTokens;
     config["temperature"] = temperature;
@@ -84,7 +88,8 @@ ordered_json GoogleGeminiAdapter::textBody(const QString &, int maxTokens, doubl
 ordered_json GoogleGeminiAdapter::testBody(const QString &) const
 {
     ordered_json body;
-    body["contents"] = ordered_json::array({ordered_json{{"parts", ordered_json::array({textPart(kTestPrompt)})}}});
+    body["contents"] =
+        ordered_json::array({ordered_json{{"parts", ordered_json::array({textPart(kTestPrompt)})}}});
     ordered_json config;
     config["maxOutputTokens"] = 256;
     config["temperature"] = 0.1;
@@ -92,14 +97,16 @@ ordered_json GoogleGeminiAdapter::testBody(const QString &) const
     return body;
 }
 
-ordered_json GoogleGeminiAdapter::extractBody(const QString &, const QString &base64, const QString &mimeType) const
+ordered_json GoogleGeminiAdapter::extractBody(const QString &, const QString &base64,
+                                              const QString &mimeType) const
 {
     ordered_json inlineData;
     inlineData["mime_type"] = mimeType.toStdString();
     inlineData["data"] = base64.toStdString();
     ordered_json body;
-    body["contents"] = ordered_json::array({ordered_json{
-        {"parts", ordered_json::array({textPart(kExtractionPrompt), ordered_json{{"inline_data", inlineData}}})}}});
+    body["contents"] = ordered_json::array(
+        {ordered_json{{"parts", ordered_json::array({textPart(kExtractionPrompt),
+                                                     ordered_json{{"inline_data", inlineData}}})}}});
     ordered_json config;
     config["responseMimeType"] = "application/json";
     config["maxOutputTokens"] = 2048;
@@ -141,7 +148,8 @@ const ChatAdapterBase::Texts &GoogleGeminiAdapter::texts() const
         QStringLiteral("Gemini API error ({S}): {B}"),
         QStringLiteral("Connected successfully to Google Gemini model {QM}."),
         QStringLiteral("Received 200 OK from Gemini, but response content was empty or blocked."),
-        QStringLiteral("Authentication failed: Invalid Google Gemini API Key (HTTP {S}). Please check your key."),
+        QStringLiteral(
+            "Authentication failed: Invalid Google Gemini API Key (HTTP {S}). Please check your key."),
         QStringLiteral("Model {QM} not found (HTTP 404). Please verify model name."),
         QStringLiteral("Quota exhausted or rate limit reached on your Gemini account (HTTP 429)."),
         QStringLiteral("Google Gemini returned HTTP {S}: {B}"),

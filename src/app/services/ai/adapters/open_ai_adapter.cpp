@@ -1,6 +1,6 @@
 #include "services/ai/adapters/open_ai_adapter.h"
 
-#include "services/ai/ai_endpoint.h"
+#include "services/ai/models/ai_endpoint.h"
 #include "services/ai/models/ai_provider_type.h"
 
 using ordered_json = nlohmann::ordered_json;
@@ -32,7 +32,8 @@ std::optional<QString> OpenAiAdapter::validateConfiguration(const QString &apiEn
 
 AiConnectionState OpenAiAdapter::validationState(const QString &, const QString &apiKey) const
 {
-    return apiKey.trimmed().isEmpty() ? AiConnectionState::notConfigured : AiConnectionState::modelUnavailable;
+    return apiKey.trimmed().isEmpty() ? AiConnectionState::notConfigured
+                                      : AiConnectionState::modelUnavailable;
 }
 
 net::HttpHeaders OpenAiAdapter::authHeaders(const QString &apiKey) const
@@ -45,9 +46,9 @@ ordered_json OpenAiAdapter::textBody(const QString &model, int maxTokens, double
 {
     ordered_json body;
     body["model"] = model.toStdString();
-    body["messages"] = ordered_json::array(
-        {ordered_json{{"role", "system"}, {"content", systemInstruction.toStdString()}},
-         ordered_json{{"role", "user"}, {"content", prompt.toStdString()}}});
+    body["messages"] =
+        ordered_json::array({ordered_json{{"role", "system"}, {"content", systemInstruction.toStdString()}},
+                             ordered_json{{"role", "user"}, {"content", prompt.toStdString()}}});
     body["max_tokens"] = maxTokens;
     body["temperature"] = temperature;
     return body;
@@ -57,21 +58,23 @@ ordered_json OpenAiAdapter::testBody(const QString &model) const
 {
     ordered_json body;
     body["model"] = model.toStdString();
-    body["messages"] = ordered_json::array({ordered_json{{"role", "user"}, {"content", kTestPrompt.toStdString()}}});
+    body["messages"] =
+        ordered_json::array({ordered_json{{"role", "user"}, {"content", kTestPrompt.toStdString()}}});
     body["max_tokens"] = 16;
     body["temperature"] = 0.1;
     return body;
 }
 
-ordered_json OpenAiAdapter::extractBody(const QString &model, const QString &base64, const QString &mimeType) const
+ordered_json OpenAiAdapter::extractBody(const QString &model, const QString &base64,
+                                        const QString &mimeType) const
 {
     ordered_json image;
     image["type"] = "image_url";
     image["image_url"] = ordered_json{{"url", ("data:" + mimeType + ";base64," + base64).toStdString()}};
     ordered_json message;
     message["role"] = "user";
-    message["content"] =
-        ordered_json::array({ordered_json{{"type", "text"}, {"text", kExtractionPrompt.toStdString()}}, image});
+    message["content"] = ordered_json::array(
+        {ordered_json{{"type", "text"}, {"text", kExtractionPrompt.toStdString()}}, image});
     ordered_json body;
     body["model"] = model.toStdString();
     body["messages"] = ordered_json::array({message});

@@ -12,8 +12,8 @@ public:
 
 protected:
     net::HttpHeaders authHeaders(const QString &apiKey) const override;
-    nlohmann::ordered_json textBody(const QString &model, int maxTokens, double temperature, const QString &prompt,
-                                    const QString &systemInstruction) const override;
+    nlohmann::ordered_json textBody(const QString &model, int maxTokens, double temperature,
+                                    const QString &prompt, const QString &systemInstruction) const override;
     nlohmann::ordered_json testBody(const QString &model) const override;
     nlohmann::ordered_json extractBody(const QString &model, const QString &base64,
                                        const QString &mimeType) const override;

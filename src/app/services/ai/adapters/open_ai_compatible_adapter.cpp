@@ -1,6 +1,6 @@
 #include "services/ai/adapters/open_ai_compatible_adapter.h"
 
-#include "services/ai/ai_endpoint.h"
+#include "services/ai/models/ai_endpoint.h"
 #include "services/ai/models/ai_provider_type.h"
 
 std::optional<QString> OpenAiCompatibleAdapter::validateConfiguration(const QString &apiEndpoint,
@@ -9,16 +9,19 @@ std::optional<QString> OpenAiCompatibleAdapter::validateConfiguration(const QStr
 {
     const bool local = ai_endpoint::isLocalEndpoint(apiEndpoint);
     if (!local && !ai_endpoint::isSecure(apiEndpoint))
-        return QStringLiteral("Remote endpoint must be a secure HTTPS URL (e.g. %1). Local endpoints may use HTTP.")
+        return QStringLiteral(
+                   "Remote endpoint must be a secure HTTPS URL (e.g. %1). Local endpoints may use HTTP.")
             .arg(ai_provider::defaultEndpoint(AiProviderType::customOpenAiCompatible));
     if (!local && apiKey.trimmed().isEmpty())
         return QStringLiteral("API key is required for remote OpenAI-compatible endpoints.");
     if (modelName.trimmed().isEmpty())
-        return QStringLiteral("Model identifier cannot be empty (e.g. llama-3.3-70b-versatile, deepseek-chat).");
+        return QStringLiteral(
+            "Model identifier cannot be empty (e.g. llama-3.3-70b-versatile, deepseek-chat).");
     return std::nullopt;
 }
 
-AiConnectionState OpenAiCompatibleAdapter::validationState(const QString &apiEndpoint, const QString &apiKey) const
+AiConnectionState OpenAiCompatibleAdapter::validationState(const QString &apiEndpoint,
+                                                           const QString &apiKey) const
 {
     return !apiKey.trimmed().isEmpty() || ai_endpoint::isLocalEndpoint(apiEndpoint)
                ? AiConnectionState::modelUnavailable

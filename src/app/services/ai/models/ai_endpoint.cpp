@@ -1,4 +1,4 @@
-#include "services/ai/ai_endpoint.h"
+#include "services/ai/models/ai_endpoint.h"
 
 #include <QHostAddress>
 #include <QUrl>
