@@ -2,12 +2,70 @@
 
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 namespace {
+
+struct TestCertificate
+{
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+QByteArray pem(BIO *bio)
+{
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    return QByteArray(data, int(size));
+}
+
+// A fresh P-256 key and a self-signed certificate for 127.0.0.1 and localhost, made once per process.
+const TestCertificate &testCertificate()
+{
+    static const TestCertificate made = [] {
+        std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+        std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+        X509_set_version(cert.get(), 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
+        X509_set_pubkey(cert.get(), key.get());
+        X509_NAME *name = X509_get_subject_name(cert.get());
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert.get(), name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
+        for (const auto &[nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                                         std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            X509_add_ext(cert.get(), ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(cert.get(), key.get(), EVP_sha256());
+
+        std::unique_ptr<BIO, decltype(&BIO_free)> certBio(BIO_new(BIO_s_mem()), BIO_free);
+        std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(BIO_new(BIO_s_mem()), BIO_free);
+        PEM_write_bio_X509(certBio.get(), cert.get());
+        PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+        return TestCertificate{QSslCertificate(pem(certBio.get())), QSslKey(pem(keyBio.get()), QSsl::Ec)};
+    }();
+    return made;
+}
 
 QByteArray reasonFor(int status)
 {
@@ -80,22 +138,50 @@ FakeHttpServer::Response FakeHttpServer::Response::redirect(const QUrl &location
 
 FakeHttpServer::FakeHttpServer(QObject *parent)
     : QObject(parent)
+    , m_server(new QTcpServer(this))
 {
     m_fallback.status = 404;
     m_fallback.body = "not found";
-    connect(&m_server, &QTcpServer::newConnection, this, &FakeHttpServer::onConnection);
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeHttpServer::onConnection);
 }
 
 FakeHttpServer::~FakeHttpServer() = default;
 
 bool FakeHttpServer::listen()
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool FakeHttpServer::listenTls()
+{
+    delete m_server;
+    auto *server = new QSslServer(this);
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(testCertificate().certificate);
+    config.setPrivateKey(testCertificate().key);
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(config);
+    m_server = server;
+    m_tls = true;
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeHttpServer::onConnection);
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+void FakeHttpServer::trustTestCertificate()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    if (config.caCertificates().contains(testCertificate().certificate))
+        return;
+    config.addCaCertificate(testCertificate().certificate);
+    QSslConfiguration::setDefaultConfiguration(config);
 }
 
 QUrl FakeHttpServer::url(const QString &pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(port())
+                    .arg(pathAndQuery));
 }
 
 void FakeHttpServer::on(const QString &path, Response response)
@@ -129,7 +215,7 @@ bool FakeHttpServer::waitForRequests(int count, int timeoutMs)
 
 void FakeHttpServer::onConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     }
@@ -192,6 +278,13 @@ void FakeHttpServer::respond(QTcpSocket *socket, const Response &response)
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonFor(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
+    if (response.stallBody) {
+        // Promises more than it sends and keeps the connection open.
+        out += "Content-Length: " + QByteArray::number(response.body.size() + 100) + "\r\n\r\n";
+        out += response.body;
+        socket->write(out);
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += response.body;

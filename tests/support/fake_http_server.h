@@ -37,8 +37,9 @@ public:
         int status = 200;
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        int delayMs = 0;     // before anything is sent
-        bool hangUp = false; // close the connection without answering
+        int delayMs = 0;        // before anything is sent
+        bool hangUp = false;    // close the connection without answering
+        bool stallBody = false; // send the head and part of the body, then nothing more
 
         static Response json(const QByteArray &body, int status = 200);
         static Response text(const QByteArray &body, int status = 200);
@@ -52,7 +53,11 @@ public:
 
     // Listens on a free port of 127.0.0.1; false when no port could be had.
     bool listen();
-    quint16 port() const { return m_server.serverPort(); }
+    // As listen, over TLS with a self-signed certificate for 127.0.0.1 and localhost; url() is then https.
+    // trustTestCertificate() makes this process's clients accept it.
+    bool listenTls();
+    static void trustTestCertificate();
+    quint16 port() const { return m_server->serverPort(); }
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
 
     void on(const QString &path, Response response);
@@ -70,7 +75,8 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const Response &response);
 
-    QTcpServer m_server;
+    QTcpServer *m_server;
+    bool m_tls = false;
     QHash<QString, Handler> m_handlers;
     Response m_fallback;
     QList<Request> m_requests;

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "l10n/locale_controller.h"
+#include "services/ai/ai_settings_service.h"
 #include "services/auth/google_sign_in.h"
 #include "services/auth_service.h"
 #include "services/connectivity_service.h"
@@ -55,6 +56,8 @@ QCoro::Task<> appMain(engine::Engine *engine)
     showWhenReady(QDir(assets).filePath(QStringLiteral("assets/logo.png")));
 
     co_await AuthService::instance().init();
+
+    co_await AiSettingsService::instance().init();
 
     LocaleController::instance().init();
 

@@ -15,6 +15,7 @@
 #include "views/sales/new_sale_screen.h"
 #include "views/sellers/seller_details_screen.h"
 #include "views/sellers/sellers_screen.h"
+#include "views/settings/settings_screen.h"
 #include "views/shared/not_found_screen.h"
 #include "views/stock/stock_screen.h"
 
@@ -112,6 +113,11 @@ QWidget *reports(const RouteTarget &, const Navigate &onNavigate)
     return new ReportScreen(onNavigate);
 }
 
+QWidget *settings(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new SettingsScreen(onNavigate);
+}
+
 QWidget *payments(const RouteTarget &, const Navigate &)
 {
     return new PaymentsScreen();
@@ -167,7 +173,7 @@ Factory factoryFor(Screen screen)
     case Screen::reports:
         return &reports;
     case Screen::settings:
-        return &dashboard;
+        return &settings;
     case Screen::print:
         return &printPage;
     case Screen::aiCopilot:

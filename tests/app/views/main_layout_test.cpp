@@ -116,6 +116,7 @@ TEST_F(MainLayoutTest, TheSidebarHighlightFollowsTheRoute)
         const QByteArray expected = screen == Screen::notFound        ? QByteArray("NotFoundScreen")
                                     : screen == Screen::buyerDetails  ? QByteArray("BuyerDetailsScreen")
                                     : screen == Screen::sellerDetails ? QByteArray("SellerDetailsScreen")
+                                    : screen == Screen::settings      ? QByteArray("SettingsScreen")
                                                                       : dashboardClass;
         EXPECT_EQ(QByteArray(shell->currentScreen()->metaObject()->className()), expected);
     }

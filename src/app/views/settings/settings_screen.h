@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AiSettingsCard;
+
+// Settings & Administration: the page heading, language, business profile and the AI configuration, in
+// one scrolling column of cards.
+class SettingsScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsScreen)
+
+public:
+    using Navigate = std::function<void(const QString &)>;
+
+    explicit SettingsScreen(Navigate onNavigate = {}, QWidget *parent = nullptr);
+
+    AiSettingsCard *aiCard() const { return m_aiCard; }
+
+private:
+    AiSettingsCard *m_aiCard;
+};
