@@ -79,9 +79,10 @@ struct LineTotals
     const char *keyOf;
 };
 const LineTotals kByMonth{kSaleLineMonthTotals, "month", "TEXT", "COALESCE(substr(s.sale_date, 1, 7), '')"};
+const LineTotals kByDay{kSaleLineDayTotals, "day", "TEXT", "COALESCE(substr(s.sale_date, 1, 10), '')"};
 const LineTotals kByCustomer{kSaleLineCustomerTotals, "customer_id", "INTEGER", "COALESCE(s.customer_id, 0)"};
 const LineTotals kByProduct{kSaleLineProductTotals, "product_id", "INTEGER", "COALESCE(i.product_id, 0)"};
-const std::array<LineTotals, 3> kLineTotals = {kByMonth, kByCustomer, kByProduct};
+const std::array<LineTotals, 4> kLineTotals = {kByMonth, kByDay, kByCustomer, kByProduct};
 
 // Adds the sale lines chosen by `from` (a FROM ... WHERE over lines i and sales s) to their rows of `t`,
 // or takes them away (sign "-").
@@ -176,9 +177,10 @@ std::array<Trigger, 6> lineTriggers()
         // A sale's lines move with its date and with its buyer.
         {QStringLiteral("sale_line_totals_sale_move"),
          QStringLiteral(
-             "AFTER UPDATE OF sale_date ON sales WHEN COALESCE(substr(old.sale_date, 1, 7), '') <> "
-             "COALESCE(substr(new.sale_date, 1, 7), '') BEGIN ") +
+             "AFTER UPDATE OF sale_date ON sales WHEN COALESCE(substr(old.sale_date, 1, 10), '') <> "
+             "COALESCE(substr(new.sale_date, 1, 10), '') BEGIN ") +
              addLines(kByMonth, linesOfSale("old"), "-") + addLines(kByMonth, linesOfSale("new"), "") +
+             addLines(kByDay, linesOfSale("old"), "-") + addLines(kByDay, linesOfSale("new"), "") +
              QStringLiteral(" END")},
         {QStringLiteral("sale_line_totals_sale_buyer"),
          QStringLiteral("AFTER UPDATE OF customer_id ON sales WHEN old.customer_id IS NOT new.customer_id "
@@ -310,15 +312,16 @@ QString invoicePhrase(const QString &text)
 }
 
 MonthSkip skipMonths(std::vector<std::pair<QString, std::int64_t>> months, std::int64_t offset,
-                     bool fromOldest)
+                     bool fromOldest, qsizetype keyLength)
 {
     std::sort(months.begin(), months.end());
     if (!fromOldest)
         std::reverse(months.begin(), months.end());
-    // Only whole "yyyy-MM" keys bound their dates on both sides; the walk stops at anything else.
+    // Only whole "yyyy-MM" (or "yyyy-MM-dd") keys bound their dates on both sides; the walk stops at
+    // anything else.
     MonthSkip skip{{}, offset};
     for (const auto &[month, rows] : months) {
-        if (month.size() != 7 || rows > skip.offset)
+        if (month.size() != keyLength || rows > skip.offset)
             break;
         skip.offset -= rows;
         skip.bound = fromOldest ? sql_text::prefixUpperBound(month) : month;

@@ -14,8 +14,8 @@
 //   none) and payment status ("" when there is none); bill_party_totals the same per kind and party
 //   (0 when there is none), so a search by a party's name sums a row per matching party;
 // - sale_line_month_totals holds the number of sale lines and the sums of their totals, costs and
-//   profits per month of their sales; sale_line_customer_totals the same per buyer of their sales and
-//   sale_line_product_totals per product (0 when there is none);
+//   profits per month of their sales, sale_line_day_totals per day; sale_line_customer_totals the same per
+//   buyer of their sales and sale_line_product_totals per product (0 when there is none);
 // - sales_invoice_search and purchases_invoice_search are trigram indexes of the invoice numbers, so a
 //   search for a piece of a number reads the bills that hold it.
 // Triggers on sales, purchases and sale lines keep them current (the sums by adding and taking away, so
@@ -26,6 +26,7 @@ namespace bill_listing {
 inline constexpr const char *kMonthCounts = "bill_month_counts";
 inline constexpr const char *kPartyTotals = "bill_party_totals";
 inline constexpr const char *kSaleLineMonthTotals = "sale_line_month_totals";
+inline constexpr const char *kSaleLineDayTotals = "sale_line_day_totals";
 inline constexpr const char *kSaleLineCustomerTotals = "sale_line_customer_totals";
 inline constexpr const char *kSaleLineProductTotals = "sale_line_product_totals";
 inline constexpr const char *kSalesInvoiceSearch = "sales_invoice_search";
@@ -48,13 +49,14 @@ QString invoicePhrase(const QString &text);
 // whole months: `months` holds every month ("yyyy-MM", or whatever the first seven characters of odd
 // dates are) with its number of rows, in any order. The months wholly before the window are skipped by
 // their counts, so the window reads the dates below `bound` (from `bound` on, from the oldest end) and
-// skips `offset` rows there. `bound` is empty when no month can be skipped.
+// skips `offset` rows there. `bound` is empty when no month can be skipped. With `keyLength` 10 the keys
+// are days ("yyyy-MM-dd").
 struct MonthSkip
 {
     QString bound;
     std::int64_t offset = 0;
 };
 MonthSkip skipMonths(std::vector<std::pair<QString, std::int64_t>> months, std::int64_t offset,
-                     bool fromOldest);
+                     bool fromOldest, qsizetype keyLength = 7);
 
 } // namespace bill_listing

@@ -186,13 +186,29 @@ std::vector<SoldLineRow> DatabaseHelper::getSoldLinesWindow(const QString &searc
     }
     Where w = soldLinesWhere(search);
     if (search.isEmpty() && offset > 0) {
-        // Far down the report, the months before the window are skipped by their counts.
+        // Far down the report, the months and then the days before the window are skipped by their counts.
         std::vector<std::pair<QString, std::int64_t>> months;
         Statement counts =
             database().prepare(QStringLiteral("SELECT month, lines FROM sale_line_month_totals"));
         while (counts.step())
             months.emplace_back(asString(counts.column(0)), asInt(counts.column(1)));
-        const bill_listing::MonthSkip skip = bill_listing::skipMonths(std::move(months), offset, fromOldest);
+        bill_listing::MonthSkip skip = bill_listing::skipMonths(std::move(months), offset, fromOldest);
+        // Then the whole days before the window in the month it starts in.
+        Statement days = database().prepare(
+            QStringLiteral("SELECT day, lines FROM sale_line_day_totals%1 ORDER BY day%2 LIMIT 62")
+                .arg(skip.bound.isEmpty() ? QString()
+                                          : (fromOldest ? QStringLiteral(" WHERE day >= ?")
+                                                        : QStringLiteral(" WHERE day < ?")),
+                     fromOldest ? QString() : QStringLiteral(" DESC")));
+        if (!skip.bound.isEmpty())
+            days.bindAll({skip.bound});
+        std::vector<std::pair<QString, std::int64_t>> dayCounts;
+        while (days.step())
+            dayCounts.emplace_back(asString(days.column(0)), asInt(days.column(1)));
+        const bill_listing::MonthSkip daySkip =
+            bill_listing::skipMonths(std::move(dayCounts), skip.offset, fromOldest, 10);
+        if (!daySkip.bound.isEmpty())
+            skip = daySkip;
         if (!skip.bound.isEmpty()) {
             w.add(fromOldest ? QStringLiteral("s.sale_date >= ?") : QStringLiteral("s.sale_date < ?"),
                   {skip.bound});

@@ -70,6 +70,8 @@ protected:
              bills.arg(QStringLiteral("kind || party"))},
             {keptLines.arg(QStringLiteral("month"), QStringLiteral("sale_line_month_totals")),
              lines.arg(QStringLiteral("substr(s.sale_date, 1, 7)"))},
+            {keptLines.arg(QStringLiteral("day"), QStringLiteral("sale_line_day_totals")),
+             lines.arg(QStringLiteral("substr(s.sale_date, 1, 10)"))},
             {keptLines.arg(QStringLiteral("customer_id"), QStringLiteral("sale_line_customer_totals")),
              lines.arg(QStringLiteral("s.customer_id"))},
             {keptLines.arg(QStringLiteral("product_id"), QStringLiteral("sale_line_product_totals")),
@@ -121,6 +123,9 @@ TEST_F(ReportQueriesTest, MonthTotalsFollowEveryChangeAndAreMadeAgainWhenOutdate
     // A sale moved to another month or buyer takes its lines along; a line changes its product.
     db().rawQuery(QStringLiteral("UPDATE sales SET sale_date = '2024-12-31T10:00:00.000' WHERE id = ?"),
                   {id});
+    expectTotalsAgree();
+    db().rawQuery(QStringLiteral("UPDATE sales SET sale_date = '2024-12-05T10:00:00.000' WHERE id = ?"),
+                  {id}); // another day of the same month
     expectTotalsAgree();
     db().rawQuery(
         QStringLiteral("UPDATE sales SET customer_id = ? WHERE id = ?"),
