@@ -7,9 +7,10 @@
 #include <map>
 #include <vector>
 
-// Rows of a long list read a window at a time, as they are asked for. A window far down the list is read
-// from its oldest end (the shorter walk); at most `kept` windows stay, the farthest from the one just
-// read let go first.
+// Rows of a long list read a window at a time, as they are asked for. The newer half of the list is cut
+// into windows from the newest end and the older half from the oldest end (the shorter walk), so the
+// rows at either end of the list are one window; at most `kept` windows stay, the farthest from the one
+// just read let go first.
 template<typename Row> class RowWindows
 {
 public:
@@ -29,30 +30,40 @@ public:
     {
         if (index < 0 || index >= count)
             return m_missing;
-        const int window = index / m_size;
-        auto it = m_windows.find(window);
+        const bool fromOldest = count > m_size && index > count / 2; // a short list is one window
+        const int slot = fromOldest ? (count - 1 - index) / m_size : index / m_size;
+        const int key = fromOldest ? -1 - slot : slot;
+        auto it = m_windows.find(key);
         if (it == m_windows.end()) {
-            const std::int64_t start = std::int64_t{window} * m_size;
-            const std::int64_t size = std::min<std::int64_t>(m_size, count - start);
-            const bool fromOldest = start > count / 2;
-            std::vector<Row> rows = fetch(fromOldest ? count - start - size : start, size, fromOldest);
+            const std::int64_t offset = std::int64_t{slot} * m_size;
+            const std::int64_t size = std::min<std::int64_t>(m_size, count - offset);
+            Window read{fromOldest ? count - offset - size : offset, fetch(offset, size, fromOldest)};
             if (m_windows.size() >= m_kept) {
                 auto farthest = m_windows.begin();
                 for (auto w = m_windows.begin(); w != m_windows.end(); ++w) {
-                    if (std::abs(w->first - window) > std::abs(farthest->first - window))
+                    if (std::abs(w->second.start - read.start) >
+                        std::abs(farthest->second.start - read.start))
                         farthest = w;
                 }
                 m_windows.erase(farthest);
             }
-            it = m_windows.emplace(window, std::move(rows)).first;
+            it = m_windows.emplace(key, std::move(read)).first;
         }
-        const std::size_t at = static_cast<std::size_t>(index - window * m_size);
-        return at < it->second.size() ? it->second[at] : m_missing;
+        const std::int64_t at = index - it->second.start;
+        return at >= 0 && at < static_cast<std::int64_t>(it->second.rows.size())
+                   ? it->second.rows[static_cast<std::size_t>(at)]
+                   : m_missing;
     }
 
 private:
+    struct Window
+    {
+        std::int64_t start = 0; // the list index of its first row
+        std::vector<Row> rows;
+    };
+
     int m_size;
     std::size_t m_kept;
-    std::map<int, std::vector<Row>> m_windows;
+    std::map<int, Window> m_windows;
     Row m_missing{};
 };

@@ -311,6 +311,14 @@ QString invoicePhrase(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+bool anyInvoiceHolds(SqliteConnection &db, const char *searchTable, const QString &phrase)
+{
+    Statement stmt =
+        db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %1 MATCH ? LIMIT 1").arg(L(searchTable)));
+    stmt.bindAll({phrase});
+    return stmt.step();
+}
+
 MonthSkip skipMonths(std::vector<std::pair<QString, std::int64_t>> months, std::int64_t offset,
                      bool fromOldest, qsizetype keyLength)
 {

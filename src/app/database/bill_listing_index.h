@@ -45,6 +45,9 @@ void rebuild(Executor &db);
 // text is too short for the trigram index (under three characters), where a LIKE scan must serve.
 QString invoicePhrase(const QString &text);
 
+// Whether any invoice number in `searchTable` (one of the two search tables) holds `phrase`.
+bool anyInvoiceHolds(SqliteConnection &db, const char *searchTable, const QString &phrase);
+
 // Where a window `offset` rows from the newest end (from the oldest end when `fromOldest`) starts, by
 // whole months: `months` holds every month ("yyyy-MM", or whatever the first seven characters of odd
 // dates are) with its number of rows, in any order. The months wholly before the window are skipped by

@@ -52,7 +52,7 @@ QString L(const char *text)
 // The invoice numbers holding the text (through their trigram index from three characters on) and the
 // bills of the parties whose names hold it. A window walks the date order ("+" keeps the planner from
 // fetching every match and sorting them), or gathers the matches through the indexes.
-Where listWhere(const ListKind &k, const QString &search, bool window)
+Where listWhere(SqliteConnection &db, const ListKind &k, const QString &search, bool window)
 {
     Where w;
     if (search.isEmpty())
@@ -60,12 +60,19 @@ Where listWhere(const ListKind &k, const QString &search, bool window)
     const QString plus = window ? QStringLiteral("+") : QString();
     const QString like = sql_text::containsPattern(search);
     const QString phrase = bill_listing::invoicePhrase(search);
+    const QString parties = QStringLiteral("%1b.%2 IN (SELECT id FROM %3 WHERE name LIKE ? ESCAPE '\\')")
+                                .arg(plus, L(k.partyColumn), L(k.partyTable));
+    // A gathering window leaves out an invoice test that finds nothing: with it, the planner reads every
+    // gathered bill to join the two lists, where the party index alone gives what the order needs.
+    if (!window && !phrase.isEmpty() && !bill_listing::anyInvoiceHolds(db, k.invoiceSearch, phrase)) {
+        w.add(parties, {like});
+        return w;
+    }
     const QString invoice = phrase.isEmpty()
                                 ? QStringLiteral("b.invoice_number LIKE ? ESCAPE '\\'")
                                 : QStringLiteral("%1b.id IN (SELECT rowid FROM %2 WHERE %2 MATCH ?)")
                                       .arg(plus, L(k.invoiceSearch));
-    w.add(QStringLiteral("(%1 OR %2b.%3 IN (SELECT id FROM %4 WHERE name LIKE ? ESCAPE '\\'))")
-              .arg(invoice, plus, L(k.partyColumn), L(k.partyTable)),
+    w.add(QStringLiteral("(%1 OR %2)").arg(invoice, parties),
           {phrase.isEmpty() ? Value(like) : Value(phrase), like});
     return w;
 }
@@ -162,7 +169,7 @@ std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, 
     // matches through their indexes and sorts them: few matches are gathered.
     const bool walk = search.isEmpty() || matches < 0 ||
                       matches * matches > (offset + limit) * getBillListSums(type, {}).count;
-    Where w = listWhere(k, search, walk);
+    Where w = listWhere(database(), k, search, walk);
     if (search.isEmpty() && offset > 0) {
         // Far down the list, the months before the window are skipped by their counts.
         const bill_listing::MonthSkip skip =

@@ -155,32 +155,42 @@ std::vector<SoldLineRow> DatabaseHelper::getSoldLinesWindow(const QString &searc
         search.isEmpty() || matches < 0 || matches * matches > (offset + limit) * getSoldLineSums({}).count;
     if (!walk) {
         // Gathering: every sale with a matching line gives at least one row, so the window lies in the
-        // first offset + limit of them in list order; their lines are read and the matching ones kept.
+        // first offset + limit of them in list order; their lines are read and the matching ones kept. Tests
+        // that find nothing are left out: with them the planner reads every gathered sale to join the
+        // lists, where the buyer index alone gives what the order needs.
         const QString like = sql_text::containsPattern(search);
         const QString phrase = bill_listing::invoicePhrase(search);
+        const bool invoices = phrase.isEmpty() || bill_listing::anyInvoiceHolds(
+                                                      database(), bill_listing::kSalesInvoiceSearch, phrase);
         const QString invoice =
             phrase.isEmpty() ? QStringLiteral("SELECT id FROM sales WHERE invoice_number LIKE ?1 ESCAPE '\\'")
                              : QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?2")
                                    .arg(QLatin1String(bill_listing::kSalesInvoiceSearch));
-        const QString matchingSale =
-            QStringLiteral(
-                "(customer_id IN (SELECT id FROM customers WHERE name LIKE ?1 ESCAPE '\\') OR id IN "
-                "(%1))")
-                .arg(invoice);
         const QString products = QStringLiteral("(SELECT id FROM products WHERE name LIKE ?1 ESCAPE '\\')");
+        Statement anyProduct = database().prepare(
+            QStringLiteral("SELECT 1 FROM products WHERE name LIKE ?1 ESCAPE '\\' LIMIT 1"));
+        anyProduct.bindAll({like});
+        const bool productLines = anyProduct.step();
+        const QString matchingSale =
+            QStringLiteral("(customer_id IN (SELECT id FROM customers WHERE name LIKE ?1 ESCAPE '\\')%1)")
+                .arg(invoices ? QStringLiteral(" OR id IN (%1)").arg(invoice) : QString());
+        const QString productSales =
+            productLines ? QStringLiteral(" OR id IN (SELECT sale_id FROM sale_items WHERE product_id IN %1)")
+                               .arg(products)
+                         : QString();
         const QString direction = fromOldest ? QString() : QStringLiteral(" DESC");
         Statement stmt = database().prepare(
             QStringLiteral(
                 "SELECT i.id, s.invoice_number, s.sale_date, c.name, p.name, i.quantity, i.unit, "
                 "i.total_amount, "
-                "i.total_cost, i.profit FROM (SELECT id, sale_date, %1 AS whole FROM sales WHERE %1 OR id IN "
-                "(SELECT sale_id FROM sale_items WHERE product_id IN %2) ORDER BY sale_date%3, id%3 LIMIT "
-                "?3) k "
+                "i.total_cost, i.profit FROM (SELECT id, sale_date, %1 AS whole FROM sales WHERE %1%5 "
+                "ORDER BY sale_date%3, id%3 LIMIT ?3) k "
                 "CROSS JOIN sale_items i ON i.sale_id = k.id CROSS JOIN sales s ON s.id = k.id "
                 "LEFT JOIN customers c ON c.id = s.customer_id LEFT JOIN products p ON p.id = i.product_id "
                 "WHERE k.whole OR i.product_id IN %2 ORDER BY k.sale_date%3, k.id%3, i.id%4 LIMIT ?4 OFFSET "
                 "?5")
-                .arg(matchingSale, products, direction, fromOldest ? QStringLiteral(" DESC") : QString()));
+                .arg(matchingSale, products, direction, fromOldest ? QStringLiteral(" DESC") : QString(),
+                     productSales));
         stmt.bindAll({like, phrase.isEmpty() ? Value(like) : Value(phrase), offset + limit, limit, offset});
         return readSoldLines(stmt, limit, fromOldest);
     }

@@ -264,6 +264,8 @@ TEST_F(ReportQueriesTest, WindowsAnywhereInTheListsMatchThePlainQueries)
          "s.customer_id = (SELECT id FROM customers WHERE name = 'Ganesh Traders') OR s.invoice_number LIKE "
          "'%ganesh%'"},
         {"dal", "i.product_id = (SELECT id FROM products WHERE name = 'Toor Dal')", "0"},
+        {"Meena", "s.customer_id = (SELECT id FROM customers WHERE name = 'Meena Stores')",
+         "s.customer_id = (SELECT id FROM customers WHERE name = 'Meena Stores')"},
         {"9", "s.invoice_number LIKE '%9%'", "s.invoice_number LIKE '%9%'"}, // too short for the index
         {"0%", "0", "0"}, // the wildcard is taken literally
     };
