@@ -372,6 +372,13 @@ void AiCopilotScreen::resizeEvent(QResizeEvent *event)
     }
 }
 
+void AiCopilotScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_input->isEnabled())
+        m_input->setFocus(Qt::OtherFocusReason);
+}
+
 void AiCopilotScreen::choose(const AiChatMessage &m)
 {
     if (m.actionRoute && m_onNavigate) {

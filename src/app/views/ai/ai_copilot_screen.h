@@ -36,6 +36,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The question field takes the keys, so typing starts a question at once.
+    void showEvent(QShowEvent *event) override;
 
 private:
     int bubbleWidth() const;
