@@ -451,18 +451,23 @@ TEST_F(InsightsTest, FinancialFiguresOfTheMonth)
 {
     const auto c = addCustomer();
     sell(c, product(QStringLiteral("A"), 0, 10, 80), 2, 100, QStringLiteral("2026-03-10T10:00:00"), 150);
+    sell(c, product(QStringLiteral("B"), 0, 10, 40), 4, 75, QStringLiteral("2026-02-28T23:59:00"));
     const auto data = FinancialIntelligenceService::instance().getFinancialIntelligence();
     EXPECT_DOUBLE_EQ(data.netSales, 200);
     EXPECT_DOUBLE_EQ(data.grossProfit, 40);
     EXPECT_DOUBLE_EQ(data.grossMarginPercentage, 20);
     EXPECT_DOUBLE_EQ(data.receivables, 50);
-    EXPECT_DOUBLE_EQ(data.payables, 800); // the stock bought unpaid
+    EXPECT_DOUBLE_EQ(data.payables, 1200); // the stock bought unpaid
     ASSERT_EQ(data.monthlyTrend.size(), 6U);
     EXPECT_EQ(data.monthlyTrend.front().month, QStringLiteral("Oct"));
     EXPECT_EQ(data.monthlyTrend.back().month, QStringLiteral("Mar"));
     EXPECT_DOUBLE_EQ(data.monthlyTrend.back().sales, 200);
-    EXPECT_DOUBLE_EQ(data.cashProjection30Days, 0.85 * 50 + data.netCash - 800);
-    EXPECT_DOUBLE_EQ(data.netCash, 150);
+    EXPECT_DOUBLE_EQ(data.monthlyTrend[4].sales, 300); // February, from the month totals
+    EXPECT_DOUBLE_EQ(data.monthlyTrend[4].profit, 140);
+    EXPECT_DOUBLE_EQ(data.monthlyTrend[3].sales, 0);
+    EXPECT_DOUBLE_EQ(data.previousMarginPercentage, 140.0 / 300 * 100);
+    EXPECT_DOUBLE_EQ(data.cashProjection30Days, 0.85 * 50 + data.netCash - 1200);
+    EXPECT_DOUBLE_EQ(data.netCash, 450); // both sales' payments
 
     // The cash figure follows corrections and removals of payments.
     const QString direct = QStringLiteral("SELECT COALESCE(SUM(CASE payment_type WHEN 'Received' THEN amount "
@@ -473,9 +478,9 @@ TEST_F(InsightsTest, FinancialFiguresOfTheMonth)
                        "payment_method, payment_date, created_by, created_at) VALUES ('Purchase', 1, "
                        "'Paid', 60, 'Cash', '2026-03-11', 1, '2026-03-11')"));
     EXPECT_DOUBLE_EQ(insight_queries::netCash(db()), scalar(direct));
-    EXPECT_DOUBLE_EQ(insight_queries::netCash(db()), 115);
+    EXPECT_DOUBLE_EQ(insight_queries::netCash(db()), 440);
     db().rawQuery(QStringLiteral("DELETE FROM payments WHERE payment_type = 'Paid'"));
-    EXPECT_DOUBLE_EQ(insight_queries::netCash(db()), 175);
+    EXPECT_DOUBLE_EQ(insight_queries::netCash(db()), 500);
 }
 
 TEST_F(InsightsTest, TwoActiveDaysGiveThePreliminaryNote)

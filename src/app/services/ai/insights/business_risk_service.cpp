@@ -146,11 +146,12 @@ std::vector<BusinessRiskItem> BusinessRiskService::evaluateRisks()
 
     runGroup(QStringLiteral("Error evaluating financial risks: "), [&] {
         const Bounds month = monthToDate(today);
-        const Bounds previous = wholeMonth(today, 1);
+        const insight_queries::MonthFigures prior =
+            insight_queries::wholeMonthFigures(db, monthKey(today, 1));
         const double sales = db.getDashboardSales(month.start, month.end);
         const double profit = db.getDashboardProfit(month.start, month.end);
-        const double priorSales = db.getDashboardSales(previous.start, previous.end);
-        const double priorProfit = db.getDashboardProfit(previous.start, previous.end);
+        const double priorSales = prior.sales;
+        const double priorProfit = prior.profit;
         const double c = sales > 0 ? profit / sales * 100 : 0.0;
         const double p = priorSales > 0 ? priorProfit / priorSales * 100 : 0.0;
         if (p > 0 && sales > 0 && c < p - 3) {

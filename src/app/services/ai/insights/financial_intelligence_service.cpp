@@ -59,23 +59,22 @@ FinancialIntelligenceData FinancialIntelligenceService::getFinancialIntelligence
     data.purchases = db.getDashboardPurchases(month.start, month.end);
     data.grossMarginPercentage = data.netSales > 0 ? data.grossProfit / data.netSales * 100 : 0.0;
 
-    const Bounds previous = wholeMonth(today, 1);
-    const double previousSales = db.getDashboardSales(previous.start, previous.end);
-    const double previousProfit = db.getDashboardProfit(previous.start, previous.end);
-    data.previousMarginPercentage = previousSales > 0 ? previousProfit / previousSales * 100 : 0.0;
+    const insight_queries::MonthFigures previous = insight_queries::wholeMonthFigures(db, monthKey(today, 1));
+    data.previousMarginPercentage = previous.sales > 0 ? previous.profit / previous.sales * 100 : 0.0;
 
     data.receivables = insight_queries::receivables(db);
     data.payables = insight_queries::payables(db);
     data.netCash = insight_queries::netCash(db);
     data.cashProjection30Days = 0.85 * data.receivables + data.netCash - data.payables;
 
-    for (int k = 5; k >= 0; --k) {
-        const Bounds m = wholeMonth(today, k);
+    // Past months from the month totals; the current one, still open, by its dates.
+    for (int k = 5; k >= 1; --k) {
         const QDate first = QDate(today.year(), today.month(), 1).addMonths(-k);
-        data.monthlyTrend.push_back({date_text::format(first, QStringLiteral("MMM")),
-                                     db.getDashboardSales(m.start, m.end),
-                                     db.getDashboardProfit(m.start, m.end)});
+        const insight_queries::MonthFigures m = insight_queries::wholeMonthFigures(db, monthKey(today, k));
+        data.monthlyTrend.push_back({date_text::format(first, QStringLiteral("MMM")), m.sales, m.profit});
     }
+    data.monthlyTrend.push_back(
+        {date_text::format(today, QStringLiteral("MMM")), data.netSales, data.grossProfit});
     data.categorySpending = insight_queries::categorySpendingSince(db, month.start);
     data.insights = insightsFor(data.grossMarginPercentage, data.previousMarginPercentage, data.netSales,
                                 data.receivables, data.payables, data.netCash);

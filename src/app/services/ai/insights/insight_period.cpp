@@ -35,6 +35,11 @@ Bounds wholeMonth(const QDate &today, int monthsBack)
     return {dayText(first), endText(first.addMonths(1).addDays(-1))};
 }
 
+QString monthKey(const QDate &today, int monthsBack)
+{
+    return QDate(today.year(), today.month(), 1).addMonths(-monthsBack).toString(QStringLiteral("yyyy-MM"));
+}
+
 QString overdueCutOff(const QDate &today)
 {
     return dayText(today.addDays(-30));

@@ -25,6 +25,9 @@ Bounds monthToDate(const QDate &today);
 // The whole month `monthsBack` months before the month of `today`.
 Bounds wholeMonth(const QDate &today, int monthsBack);
 
+// The "yyyy-MM" key of the month `monthsBack` months before the month of `today`.
+QString monthKey(const QDate &today, int monthsBack);
+
 // A sale or purchase is overdue once 30 days have passed since its day: its date falls before this day
 // (date(bill_date, '+30 days') < today, said as text).
 QString overdueCutOff(const QDate &today);

@@ -78,6 +78,19 @@ QString topCustomersSql()
                           "ORDER BY t.total_amount DESC, c.name ASC, c.id ASC LIMIT 5")
         .arg(QLatin1String(bill_listing::kPartyTotals));
 }
+QString monthSalesSql()
+{
+    return QStringLiteral(
+               "SELECT COALESCE(SUM(total_amount), 0) AS total FROM %1 WHERE kind = 'Sale' AND month = ?")
+        .arg(QLatin1String(bill_listing::kMonthCounts));
+}
+
+QString monthProfitSql()
+{
+    return QStringLiteral("SELECT COALESCE(SUM(profit), 0) AS total FROM %1 WHERE month = ?")
+        .arg(QLatin1String(bill_listing::kSaleLineMonthTotals));
+}
+
 const QString kCategorySpending = QStringLiteral(
     "SELECT c.name AS category, SUM(pi.total_cost) AS total_cost "
     "FROM purchases pu CROSS JOIN purchase_items pi ON pi.purchase_id = pu.id "
@@ -129,6 +142,8 @@ std::vector<PlannedQuery> catalogue()
         {QStringLiteral("dailySalesSince"), kDailySales, {day}},
         {QStringLiteral("topCustomers"), topCustomersSql(), {}},
         {QStringLiteral("categorySpendingSince"), kCategorySpending, {day}},
+        {QStringLiteral("wholeMonthSales"), monthSalesSql(), {QStringLiteral("2026-01")}},
+        {QStringLiteral("wholeMonthProfit"), monthProfitSql(), {QStringLiteral("2026-01")}},
     };
 }
 
@@ -216,6 +231,11 @@ std::vector<TopCustomer> topCustomers(DatabaseHelper &db)
         customers.push_back({asInt(r.value(u"customer_id")), asString(r.value(u"customer_name")),
                              asInt(r.value(u"orders_count")), asDouble(r.value(u"total_spend"))});
     return customers;
+}
+
+MonthFigures wholeMonthFigures(DatabaseHelper &db, const QString &month)
+{
+    return {single(db, monthSalesSql(), {month}), single(db, monthProfitSql(), {month})};
 }
 
 std::vector<CategorySpend> categorySpendingSince(DatabaseHelper &db, const QString &fromDay)

@@ -97,6 +97,15 @@ struct TopCustomer
 // Over all time, from the per-party totals the triggers keep.
 std::vector<TopCustomer> topCustomers(DatabaseHelper &db);
 
+// The sales and their FIFO profit of one whole month ("yyyy-MM"), from the per-month totals the bill
+// triggers keep: a past month costs a row or two whatever the length of the history.
+struct MonthFigures
+{
+    double sales = 0.0;
+    double profit = 0.0;
+};
+MonthFigures wholeMonthFigures(DatabaseHelper &db, const QString &month);
+
 struct CategorySpend
 {
     QString category;

@@ -34,9 +34,8 @@ SalesForecastData SalesForecastService::getSalesForecast()
     SalesForecastData data;
 
     const Bounds month = monthToDate(today);
-    const Bounds previous = wholeMonth(today, 1);
     data.currentMonthSales = db.getDashboardSales(month.start, month.end);
-    data.previousMonthSales = db.getDashboardSales(previous.start, previous.end);
+    data.previousMonthSales = insight_queries::wholeMonthFigures(db, monthKey(today, 1)).sales;
     data.growthPercentage = data.previousMonthSales > 0 ? (data.currentMonthSales - data.previousMonthSales) /
                                                               data.previousMonthSales * 100
                                                         : 0.0;
