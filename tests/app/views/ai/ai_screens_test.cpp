@@ -1,5 +1,6 @@
 #include "components/data_table_wrapper.h"
 #include "components/stat_card.h"
+#include "components/toast.h"
 #include "core/clock.h"
 #include "services/ai/ai_settings_service.h"
 #include "services/ai/insights/ai_orchestrator.h"
@@ -7,6 +8,7 @@
 #include "services/secure_storage_service.h"
 #include "support/ledger_fixture.h"
 #include "support/run_task.h"
+#include "support/store_faults.h"
 #include "support/test_engine.h"
 #include "views/ai/ai_copilot_screen.h"
 #include "views/ai/business_risk_screen.h"
@@ -311,4 +313,25 @@ TEST_F(AiScreensTest, TheShellOpensEveryAiScreen)
         shell.navigate(QLatin1String(route));
         QTRY_VERIFY2(shell.findChild<QWidget *>(QLatin1String(name)) != nullptr, route);
     }
+}
+
+TEST_F(AiScreensTest, AFailedLoadLeavesTheLoadingStateAndSaysWhy)
+{
+    db().getLowStockCount(); // opened
+    StoreLock lock(StoreLock::Kind::Exclusive);
+    const auto failure = [](const QWidget *screen) {
+        for (const Toast *t : screen->findChildren<Toast *>())
+            return t->text();
+        return QString();
+    };
+    auto finance = open<FinancialIntelligenceScreen>();
+    EXPECT_TRUE(failure(finance.get()).startsWith(QStringLiteral("Failed to load financial intelligence: ")))
+        << failure(finance.get()).toStdString();
+    EXPECT_EQ(finance->trendChart(), nullptr);
+    auto inventory = open<InventoryIntelligenceScreen>();
+    EXPECT_TRUE(
+        failure(inventory.get()).startsWith(QStringLiteral("Failed to load inventory intelligence: ")));
+    EXPECT_EQ(inventory->model()->rowCount(), 0);
+    auto forecast = open<SalesForecastScreen>();
+    EXPECT_TRUE(failure(forecast.get()).startsWith(QStringLiteral("Failed to load sales forecast: ")));
 }
