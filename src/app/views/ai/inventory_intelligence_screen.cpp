@@ -53,31 +53,31 @@ QString daysLeft(double days)
 std::vector<InventoryIntelligenceScreen::Model::Column> columns()
 {
     return {
-        {{QStringLiteral("Product"), CellStyle::Strong, 200, true},
+        {{QStringLiteral("Product"), CellStyle::Strong, 110, true},
          [](const Item &i) { return text(i.productName + QStringLiteral("  \u00B7  ") + i.code); }},
-        {{QStringLiteral("Available Qty"), CellStyle::Plain, 100, false, Qt::AlignRight},
+        {{QStringLiteral("Available Qty"), CellStyle::Plain, 96, false, Qt::AlignRight},
          [](const Item &i) { return text(qty(i.currentStock, i.unit)); }},
-        {{QStringLiteral("Reorder Level"), CellStyle::Plain, 100, false, Qt::AlignRight},
+        {{QStringLiteral("Reorder Level"), CellStyle::Plain, 96, false, Qt::AlignRight},
          [](const Item &i) { return text(qty(i.minimumLevel, i.unit)); }},
-        {{QStringLiteral("Daily Demand"), CellStyle::Plain, 95, false, Qt::AlignRight},
+        {{QStringLiteral("Daily Demand"), CellStyle::Plain, 88, false, Qt::AlignRight},
          [](const Item &i) { return text(formatFixed(i.dailyVelocity, 2) + QStringLiteral(" /day")); }},
-        {{QStringLiteral("Est. Days Left"), CellStyle::Plain, 95, false, Qt::AlignRight},
+        {{QStringLiteral("Est. Days Left"), CellStyle::Plain, 92, false, Qt::AlignRight},
          [](const Item &i) {
              return text(daysLeft(i.daysRemaining),
                          i.daysRemaining <= 3 ? AppTheme::errorStrong() : QColor());
          }},
-        {{QStringLiteral("Suggested Reorder"), CellStyle::Pill, 130},
+        {{QStringLiteral("Suggested Reorder"), CellStyle::Pill, 104},
          [](const Item &i) {
              if (i.suggestedReorder > 0)
                  return text(qty(i.suggestedReorder, i.unit), AppTheme::primary());
              return text(QStringLiteral("\u2014"), AppTheme::mutedText());
          }},
-        {{QStringLiteral("Risk Status"), CellStyle::Pill, 115},
+        {{QStringLiteral("Risk Status"), CellStyle::Pill, 100},
          [](const Item &i) {
              const auto [label, color] = badge(i.status);
              return text(label, color);
          }},
-        {{QStringLiteral("Action"), CellStyle::Actions, 60},
+        {{QStringLiteral("Action"), CellStyle::Actions, 40},
          [](const Item &) {
              TableCell c;
              c.actions = {QStringLiteral("View Risk Explanation|info")};
@@ -97,6 +97,8 @@ InventoryIntelligenceScreen::InventoryIntelligenceScreen(Navigate onNavigate, QW
     , m_detailsColumn(nullptr)
 {
     setObjectName(QStringLiteral("InventoryIntelligenceScreen"));
+    // Room for the table and the details panel side by side in the smallest window.
+    column()->setContentsMargins(20, 20, 20, 20);
     QWidget *host = content();
     PageHeader::Options header;
     header.actionLabel = QStringLiteral("Create Purchase Order");
@@ -157,7 +159,7 @@ InventoryIntelligenceScreen::InventoryIntelligenceScreen(Navigate onNavigate, QW
     m_details->setStyleSheet(QStringLiteral("QFrame#detailsPanel { background: %1; border: 1px solid %2; "
                                             "border-radius: 12px; }")
                                  .arg(AppTheme::surface().name(), AppTheme::border().name()));
-    m_details->setMinimumWidth(300);
+    m_details->setFixedWidth(240);
     m_detailsColumn = new QVBoxLayout(m_details);
     m_detailsColumn->setContentsMargins(18, 16, 18, 16);
     m_detailsColumn->setSpacing(8);
