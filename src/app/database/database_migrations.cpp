@@ -296,6 +296,11 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
         db.execute(QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_sales_period ON sales (sale_date, id, total_amount)"));
     }
+    // What is still owed to sellers, and since when, is read from the unpaid purchases alone.
+    if (tableExists(db, QStringLiteral("purchases")))
+        db.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_purchases_overdue ON purchases (purchase_date, balance_amount) "
+            "WHERE balance_amount > 0"));
     if (tableExists(db, QStringLiteral("purchases")))
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchases_period ON purchases "
                                   "(purchase_date, id, total_amount)"));

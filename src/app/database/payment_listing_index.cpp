@@ -37,6 +37,16 @@ QString addFlow(const char *row, const char *sign)
         .arg(QLatin1String(row), QLatin1String(sign), inflow(row));
 }
 
+// The amount of payment `row` ("new" or "old") added to its type's total, or taken away (sign "-").
+QString addType(const char *row, const char *sign)
+{
+    return QStringLiteral("INSERT INTO payment_type_totals (payment_type, payments, amount) "
+                          "VALUES (COALESCE(%1.payment_type, ''), %2 1, %2 COALESCE(%1.amount, 0)) "
+                          "ON CONFLICT (payment_type) DO UPDATE SET payments = payments + excluded.payments, "
+                          "amount = amount + excluded.amount;")
+        .arg(QLatin1String(row), QLatin1String(sign));
+}
+
 QString searchInsert()
 {
     return QStringLiteral("INSERT INTO payment_search (rowid, reference_number, payment_method) "
@@ -98,7 +108,7 @@ using derived_tables::ensureTrigger;
 using derived_tables::number;
 using derived_tables::Trigger;
 
-std::array<Trigger, 16> triggers()
+std::array<Trigger, 19> triggers()
 {
     return {{
         {QStringLiteral("payment_parties_insert"),
@@ -149,6 +159,13 @@ std::array<Trigger, 16> triggers()
          QStringLiteral(
              "AFTER UPDATE OF payment_date, amount, payment_type, reference_type ON payments BEGIN ") +
              addFlow("old", "-") + addFlow("new", "") + QStringLiteral(" END")},
+        {QStringLiteral("payment_types_insert"),
+         QStringLiteral("AFTER INSERT ON payments BEGIN ") + addType("new", "") + QStringLiteral(" END")},
+        {QStringLiteral("payment_types_delete"),
+         QStringLiteral("AFTER DELETE ON payments BEGIN ") + addType("old", "-") + QStringLiteral(" END")},
+        {QStringLiteral("payment_types_update"),
+         QStringLiteral("AFTER UPDATE OF amount, payment_type ON payments BEGIN ") + addType("old", "-") +
+             addType("new", "") + QStringLiteral(" END")},
         {QStringLiteral("payment_listing_insert"), QStringLiteral("AFTER INSERT ON payments BEGIN ") +
                                                        addOne("new", "1") + searchInsert() +
                                                        QStringLiteral(" END")},
@@ -169,8 +186,8 @@ std::array<Trigger, 16> triggers()
 bool isDerivedTable(const QString &name)
 {
     return name == QLatin1String(kMethodCounts) || name == QLatin1String(kDayFlows) ||
-           name == QLatin1String(kPartyCounts) || name == QLatin1String(kSearch) ||
-           name.startsWith(QLatin1String(kSearch) + QLatin1Char('_'));
+           name == QLatin1String(kTypeTotals) || name == QLatin1String(kPartyCounts) ||
+           name == QLatin1String(kSearch) || name.startsWith(QLatin1String(kSearch) + QLatin1Char('_'));
 }
 
 void ensure(Executor &db)
@@ -199,6 +216,11 @@ void ensure(Executor &db)
                            "PRIMARY KEY (kind, party_id, method)) WITHOUT ROWID"));
         stale = true;
     }
+    if (!DatabaseMigrations::tableExists(db, QLatin1String(kTypeTotals))) {
+        db.execute(QStringLiteral("CREATE TABLE payment_type_totals (payment_type TEXT NOT NULL PRIMARY KEY, "
+                                  "payments INTEGER NOT NULL, amount REAL NOT NULL) WITHOUT ROWID"));
+        stale = true;
+    }
     if (!DatabaseMigrations::tableExists(db, QLatin1String(kSearch))) {
         db.execute(QStringLiteral("CREATE VIRTUAL TABLE payment_search USING fts5(reference_number, "
                                   "payment_method, content='', tokenize='trigram case_sensitive 1')"));
@@ -213,6 +235,8 @@ void ensure(Executor &db)
                 number(db, QStringLiteral("SELECT COALESCE(SUM(payments), 0) FROM payment_day_flows")) !=
                     counted ||
                 number(db, QStringLiteral("SELECT COALESCE(SUM(payments), 0) FROM payment_party_counts")) !=
+                    counted ||
+                number(db, QStringLiteral("SELECT COALESCE(SUM(payments), 0) FROM payment_type_totals")) !=
                     counted ||
                 number(db, QStringLiteral("SELECT COUNT(*) FROM payment_search_docsize")) != counted;
     }
@@ -237,6 +261,11 @@ void rebuild(Executor &db)
                               "COALESCE(SUM(CASE WHEN %1 THEN NULL ELSE COALESCE(p.amount, 0) END), 0) "
                               "FROM payments p GROUP BY 1")
                    .arg(inflow("p")));
+    db.execute(QStringLiteral("DELETE FROM payment_type_totals"));
+    db.execute(
+        QStringLiteral("INSERT INTO payment_type_totals (payment_type, payments, amount) "
+                       "SELECT COALESCE(payment_type, ''), COUNT(*), COALESCE(SUM(COALESCE(amount, 0)), 0) "
+                       "FROM payments GROUP BY 1"));
     db.execute(QStringLiteral("INSERT INTO payment_search (payment_search) VALUES ('delete-all')"));
     db.execute(QStringLiteral("INSERT INTO payment_search (rowid, reference_number, payment_method) "
                               "SELECT id, lower(reference_number), lower(payment_method) FROM payments"));

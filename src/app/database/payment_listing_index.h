@@ -12,6 +12,8 @@
 // - payment_party_counts holds the number of payments per bill kind ("Sale", "Purchase", "" for any
 //   other), party of the bill (0 when there is none or the bill is missing) and method, so a search by a
 //   party's name counts a few rows per matching party;
+// - payment_type_totals holds the number and the sum of the payments per payment type ("" when there is
+//   none), so the cash received less the cash paid is a sum over a handful of rows;
 // - payment_search is a trigram index of each payment's own texts (reference number and method), so a
 //   search of three characters or more reads the payments that hold it. It holds no content of its own:
 //   the texts are indexed as lower() gives them and matched case-sensitively, which finds exactly the
@@ -24,6 +26,7 @@ inline constexpr const char *kMethodCounts = "payment_method_counts";
 inline constexpr const char *kSearch = "payment_search";
 inline constexpr const char *kDayFlows = "payment_day_flows";
 inline constexpr const char *kPartyCounts = "payment_party_counts";
+inline constexpr const char *kTypeTotals = "payment_type_totals";
 
 // True for the tables this file makes (the method counts and the search table with its shadow tables).
 bool isDerivedTable(const QString &name);

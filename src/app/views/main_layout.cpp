@@ -3,6 +3,11 @@
 #include "components/app_theme.h"
 #include "components/sidebar.h"
 #include "core/routes.h"
+#include "views/ai/ai_copilot_screen.h"
+#include "views/ai/business_risk_screen.h"
+#include "views/ai/financial_intelligence_screen.h"
+#include "views/ai/inventory_intelligence_screen.h"
+#include "views/ai/sales_forecast_screen.h"
 #include "views/bills/bill_list_screen.h"
 #include "views/buyers/buyer_details_screen.h"
 #include "views/buyers/buyers_screen.h"
@@ -143,6 +148,31 @@ QWidget *newPurchase(const RouteTarget &, const Navigate &onNavigate)
     return new NewPurchaseScreen(onNavigate);
 }
 
+QWidget *aiCopilot(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new AiCopilotScreen(onNavigate);
+}
+
+QWidget *aiInventory(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new InventoryIntelligenceScreen(onNavigate);
+}
+
+QWidget *aiFinance(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new FinancialIntelligenceScreen(onNavigate);
+}
+
+QWidget *aiForecast(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new SalesForecastScreen(onNavigate);
+}
+
+QWidget *aiRisks(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new BusinessRiskScreen(onNavigate);
+}
+
 Factory factoryFor(Screen screen)
 {
     switch (screen) {
@@ -177,17 +207,17 @@ Factory factoryFor(Screen screen)
     case Screen::print:
         return &printPage;
     case Screen::aiCopilot:
-        return &dashboard;
+        return &aiCopilot;
     case Screen::aiInventory:
-        return &dashboard;
+        return &aiInventory;
     case Screen::aiFinance:
-        return &dashboard;
+        return &aiFinance;
     case Screen::aiInvoice:
         return &dashboard;
     case Screen::aiForecast:
-        return &dashboard;
+        return &aiForecast;
     case Screen::aiRisks:
-        return &dashboard;
+        return &aiRisks;
     case Screen::notFound:
         break;
     }

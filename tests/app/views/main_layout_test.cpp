@@ -117,6 +117,7 @@ TEST_F(MainLayoutTest, TheSidebarHighlightFollowsTheRoute)
                                     : screen == Screen::buyerDetails  ? QByteArray("BuyerDetailsScreen")
                                     : screen == Screen::sellerDetails ? QByteArray("SellerDetailsScreen")
                                     : screen == Screen::settings      ? QByteArray("SettingsScreen")
+                                    : screen == Screen::aiForecast    ? QByteArray("SalesForecastScreen")
                                                                       : dashboardClass;
         EXPECT_EQ(QByteArray(shell->currentScreen()->metaObject()->className()), expected);
     }
