@@ -15,7 +15,7 @@
 UpdateBanner::UpdateBanner(QWidget *parent)
     : QWidget(parent)
     , m_text(new ElidedLabel({}, this))
-    , m_view(new QPushButton(QStringLiteral("View & Install"), this))
+    , m_view(new QPushButton(QStringLiteral("View && Install"), this))
     , m_close(new QToolButton(this))
 {
     setObjectName(QStringLiteral("updateBanner"));

@@ -53,6 +53,22 @@ QLabel *figure(QHBoxLayout *into, const QString &caption, bool highlighted, QWid
     return value;
 }
 
+// Digests are one long word each: let the label break them so the card keeps its width.
+QString breakable(const QString &text)
+{
+    QString out;
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > 32) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 QString UpdateDialog::_formatBytes(qint64 bytes)
@@ -165,7 +181,7 @@ UpdateDialog::UpdateDialog(QWidget *anchor)
     connect(m_remind, &QPushButton::clicked, this, &UpdateDialog::closeWithReminder);
     m_cancel = addButton(QStringLiteral("Cancel Download"), QStringLiteral("cancelDownload"), false, true);
     connect(m_cancel, &QPushButton::clicked, this, [] { UpdateService::instance().cancelDownload(); });
-    m_install = addButton(QStringLiteral("Restart & Install Now"), QStringLiteral("installNow"), true);
+    m_install = addButton(QStringLiteral("Restart && Install Now"), QStringLiteral("installNow"), true);
     connect(m_install, &QPushButton::clicked, this, &UpdateDialog::confirmInstall);
     m_download = addButton(QStringLiteral("Download Update"), QStringLiteral("downloadUpdate"), true);
     connect(m_download, &QPushButton::clicked, this, [this] { download(); });
@@ -209,7 +225,7 @@ void UpdateDialog::redraw()
         m_progressText->setText(QStringLiteral("Verifying cryptographic SHA-256 digest..."));
         m_progress->setRange(0, 0);
     }
-    m_error->setMessage(status == UpdateStatus::error ? service.errorMessage().value_or(QString())
+    m_error->setMessage(status == UpdateStatus::error ? breakable(service.errorMessage().value_or(QString()))
                                                       : QString());
 
     m_remind->setVisible(!downloading && !verifying);

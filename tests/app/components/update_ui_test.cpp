@@ -127,7 +127,7 @@ protected:
         for (const char *name : {"remindLater", "cancelDownload", "installNow", "downloadUpdate"}) {
             auto *button = in<QPushButton>(dialog(), name);
             if (button && button->isVisible())
-                names.append(button->text());
+                names.append(button->text().replace(QStringLiteral("&&"), QStringLiteral("&")));
         }
         return names;
     }

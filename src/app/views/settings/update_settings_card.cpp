@@ -178,7 +178,7 @@ UpdateSettingsCard::UpdateSettingsCard(QWidget *parent)
     m_offerNotes->setObjectName(QStringLiteral("offerNotes"));
     offerTexts->addWidget(m_offerNotes);
     offerRow->addLayout(offerTexts, 1);
-    auto *review = new QPushButton(QStringLiteral("Review & Install"), m_offer);
+    auto *review = new QPushButton(QStringLiteral("Review && Install"), m_offer);
     review->setObjectName(QStringLiteral("reviewAndInstall"));
     review->setCursor(Qt::PointingHandCursor);
     review->setIcon(material_icon::icon(QStringLiteral("download"), Qt::white, 18));
