@@ -30,8 +30,8 @@ ToolRun releaseTool(const QStringList &arguments)
     process.start(QStringLiteral(LEDGERBAY_RELEASE_TOOL), arguments);
     process.waitForFinished(30000);
     return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               QString::fromUtf8(process.readAllStandardOutput()),
-               QString::fromUtf8(process.readAllStandardError())};
+                   QString::fromUtf8(process.readAllStandardOutput()),
+                   QString::fromUtf8(process.readAllStandardError())};
 }
 
 // The publisher's side with the real tool, the program's side with the real service.
@@ -70,12 +70,12 @@ protected:
     QByteArray publish()
     {
         const QString out = dir.filePath(QStringLiteral("release_manifest.json"));
-        const ToolRun run = releaseTool({QStringLiteral("manifest"), QStringLiteral("--installer"), installerPath,
-                                     QStringLiteral("--version"), QStringLiteral("1.2.0"),
-                                     QStringLiteral("--channel"), QStringLiteral("production"),
-                                     QStringLiteral("--url"), release.installerUrl().toString(),
-                                     QStringLiteral("--private-key"), keyPath(), QStringLiteral("--notes"),
-                                     QStringLiteral("Signed release."), QStringLiteral("--out"), out});
+        const ToolRun run = releaseTool(
+            {QStringLiteral("manifest"), QStringLiteral("--installer"), installerPath,
+             QStringLiteral("--version"), QStringLiteral("1.2.0"), QStringLiteral("--channel"),
+             QStringLiteral("production"), QStringLiteral("--url"), release.installerUrl().toString(),
+             QStringLiteral("--private-key"), keyPath(), QStringLiteral("--notes"),
+             QStringLiteral("Signed release."), QStringLiteral("--out"), out});
         EXPECT_EQ(run.code, 0) << run.err.toStdString();
         QFile file(out);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));

@@ -37,21 +37,21 @@ TEST_P(VersionParse, ReadsOrRefusesWithTheRulesMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VersionParse,
-    ::testing::Values(ParseCase{"  v1.2.3 ", "1.2.3", nullptr}, ParseCase{"V1.2.3", "1.2.3", nullptr},
-                      ParseCase{"1.2.3-beta+7", "1.2.3-beta+7", nullptr},
-                      ParseCase{"1.2.3+7-beta", "1.2.3+7-beta", nullptr},
-                      ParseCase{"", nullptr, "Version string cannot be empty"},
-                      ParseCase{" v ", nullptr, "Version string cannot be empty"},
-                      ParseCase{"1.2", nullptr,
-                                "Invalid semantic version: \"1.2\". Expected format: MAJOR.MINOR.PATCH"},
-                      ParseCase{"1.2.x", nullptr, "Invalid numeric version components in: \"1.2.x\""},
-                      // Digits only: signs, blanks and empty parts are not numbers here.
-                      ParseCase{"1.\uff12.3", nullptr, "Invalid numeric version components in: \"1.\uff12.3\""},
-                      ParseCase{"1. 2.3", nullptr, "Invalid numeric version components in: \"1. 2.3\""},
-                      ParseCase{"1..3", nullptr, "Invalid numeric version components in: \"1..3\""},
-                      // Too large for 64 bits: the numeric message, never a wrapped-around number.
-                      ParseCase{"1.99999999999999999999.0", nullptr,
-                                "Invalid numeric version components in: \"1.99999999999999999999.0\""}));
+    ::testing::Values(
+        ParseCase{"  v1.2.3 ", "1.2.3", nullptr}, ParseCase{"V1.2.3", "1.2.3", nullptr},
+        ParseCase{"1.2.3-beta+7", "1.2.3-beta+7", nullptr},
+        ParseCase{"1.2.3+7-beta", "1.2.3+7-beta", nullptr},
+        ParseCase{"", nullptr, "Version string cannot be empty"},
+        ParseCase{" v ", nullptr, "Version string cannot be empty"},
+        ParseCase{"1.2", nullptr, "Invalid semantic version: \"1.2\". Expected format: MAJOR.MINOR.PATCH"},
+        ParseCase{"1.2.x", nullptr, "Invalid numeric version components in: \"1.2.x\""},
+        // Digits only: signs, blanks and empty parts are not numbers here.
+        ParseCase{"1.\uff12.3", nullptr, "Invalid numeric version components in: \"1.\uff12.3\""},
+        ParseCase{"1. 2.3", nullptr, "Invalid numeric version components in: \"1. 2.3\""},
+        ParseCase{"1..3", nullptr, "Invalid numeric version components in: \"1..3\""},
+        // Too large for 64 bits: the numeric message, never a wrapped-around number.
+        ParseCase{"1.99999999999999999999.0", nullptr,
+                  "Invalid numeric version components in: \"1.99999999999999999999.0\""}));
 
 TEST(SemanticVersionTest, PartsOrderingAndEquality)
 {
