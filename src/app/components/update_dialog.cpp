@@ -8,12 +8,69 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+// A thin rounded track filled to a fraction, or with a sliding segment while the amount is unknown.
+class ProgressTrack final : public QWidget
+{
+public:
+    explicit ProgressTrack(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(8);
+        m_motion.setInterval(30);
+        QObject::connect(&m_motion, &QTimer::timeout, this, [this] {
+            m_phase = (m_phase + 2) % 100;
+            update();
+        });
+    }
+    // A fraction in 0..1, or below 0 for "busy".
+    void setFraction(double fraction)
+    {
+        m_fraction = fraction;
+        if (fraction < 0 && !m_motion.isActive())
+            m_motion.start();
+        else if (fraction >= 0)
+            m_motion.stop();
+        update();
+    }
+    double fraction() const { return m_fraction; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF track = rect();
+        const qreal radius = track.height() / 2;
+        painter.setBrush(AppTheme::primarySoft());
+        painter.drawRoundedRect(track, radius, radius);
+        QRectF fill = track;
+        if (m_fraction >= 0) {
+            fill.setWidth(track.width() * qBound(0.0, m_fraction, 1.0));
+        } else {
+            fill.setWidth(track.width() * 0.3);
+            fill.moveLeft((track.width() * 1.3) * m_phase / 100.0 - fill.width());
+            painter.setClipRect(track);
+        }
+        if (fill.width() > 0) {
+            painter.setBrush(AppTheme::primary());
+            painter.drawRoundedRect(fill, radius, radius);
+        }
+    }
+
+private:
+    double m_fraction = 0.0;
+    int m_phase = 0;
+    QTimer m_motion;
+};
 
 namespace {
 
@@ -159,14 +216,8 @@ UpdateDialog::UpdateDialog(QWidget *anchor)
     progressRow->addWidget(m_progressText, 1);
     progressRow->addWidget(m_progressSizes);
     progressColumn->addLayout(progressRow);
-    m_progress = new QProgressBar(m_progressBox);
+    m_progress = new ProgressTrack(m_progressBox);
     m_progress->setObjectName(QStringLiteral("downloadProgress"));
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(8);
-    m_progress->setStyleSheet(
-        QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
-                       "QProgressBar::chunk { background: %2; border-radius: 4px; }")
-            .arg(AppTheme::primarySoft().name(), AppTheme::primary().name()));
     progressColumn->addWidget(m_progress);
     body()->addWidget(m_progressBox);
 
@@ -219,11 +270,10 @@ void UpdateDialog::redraw()
     if (downloading) {
         m_progressText->setText(QStringLiteral("Downloading update: ") +
                                 QString::number(service.downloadProgress() * 100, 'f', 1) + QLatin1Char('%'));
-        m_progress->setRange(0, 1000);
-        m_progress->setValue(int(service.downloadProgress() * 1000));
+        m_progress->setFraction(service.downloadProgress());
     } else if (verifying) {
         m_progressText->setText(QStringLiteral("Verifying cryptographic SHA-256 digest..."));
-        m_progress->setRange(0, 0);
+        m_progress->setFraction(-1);
     }
     m_error->setMessage(status == UpdateStatus::error ? breakable(service.errorMessage().value_or(QString()))
                                                       : QString());

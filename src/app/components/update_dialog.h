@@ -5,9 +5,9 @@
 #include <qcoro/qcorotask.h>
 
 class ErrorBanner;
+class ProgressTrack;
 class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -49,7 +49,7 @@ private:
     QWidget *m_progressBox = nullptr;
     QLabel *m_progressText = nullptr;
     QLabel *m_progressSizes = nullptr;
-    QProgressBar *m_progress = nullptr;
+    ProgressTrack *m_progress = nullptr;
     ErrorBanner *m_error = nullptr;
     QPushButton *m_remind = nullptr;
     QPushButton *m_cancel = nullptr;

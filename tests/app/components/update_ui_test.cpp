@@ -11,6 +11,7 @@
 #include "support/temp_store.h"
 #include "views/settings/update_settings_card.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,13 @@ TEST_F(UpdateUiTest, CardShowsTheNotFoundNoteTheChannelAndWhetherUpdatesAreSigne
 
     release.server.on(QStringLiteral("/manifest.json"), FakeHttpServer::Response::text("", 404));
     auto *channel = in<QComboBox>(card, "releaseChannel");
+    // The wheel that scrolls the page past the box changes nothing.
+    QWheelEvent wheel(QPointF(5, 5), channel->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(channel, &wheel);
+    EXPECT_EQ(channel->currentIndex(), 0);
+    EXPECT_EQ(service().channel(), UpdateChannel::production);
+
     channel->setCurrentIndex(1);
     emit channel->activated(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service().status() == UpdateStatus::error; }, 3000));

@@ -13,8 +13,20 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
+
+// Changing the channel starts a check: only a click or the keyboard does it, never the wheel that
+// scrolls the page past it.
+class ChannelBox final : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+};
 
 QLabel *muted(const QString &text, QWidget *parent, int size = 12)
 {
@@ -143,7 +155,7 @@ UpdateSettingsCard::UpdateSettingsCard(QWidget *parent)
     m_installed->setObjectName(QStringLiteral("installedVersion"));
     installed->addWidget(m_installed);
     QVBoxLayout *channel = tile(tiles, QStringLiteral("alt_route"), QStringLiteral("Release Channel"), this);
-    m_channel = new QComboBox(this);
+    m_channel = new ChannelBox(this);
     m_channel->setObjectName(QStringLiteral("releaseChannel"));
     m_channel->setCursor(Qt::PointingHandCursor);
     m_channel->addItem(QStringLiteral("Production (Recommended)"), int(UpdateChannel::production));
