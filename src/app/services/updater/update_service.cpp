@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString kReleaseBase =
@@ -238,9 +241,17 @@ QCoro::Task<> UpdateService::checkForUpdates(bool manual)
         }
         UpdateManifest manifest = _readManifest(result.body, channel);
         const bool newer = manifest.version.isNewerThan(m_currentVersion);
+        // The release already downloaded and verified stays ready to install.
+        const bool alreadyReady = statusBefore == UpdateStatus::readyToInstall && m_installerPath &&
+                                  m_downloadManifest && m_downloadManifest->version == manifest.version &&
+                                  m_downloadManifest->sha256 == manifest.sha256 &&
+                                  m_downloadManifest->byte_size == manifest.byte_size &&
+                                  m_downloadManifest->download_url == manifest.download_url;
         m_manifest = std::move(manifest);
         m_errorType = UpdateErrorType::none;
-        if (newer) {
+        if (alreadyReady) {
+            m_status = UpdateStatus::readyToInstall;
+        } else if (newer) {
             m_status = UpdateStatus::updateAvailable;
             m_remindLaterRequested = false;
         } else {
@@ -337,8 +348,11 @@ QCoro::Task<QString> UpdateService::downloadAndVerify()
                 oversize = true;
                 return false;
             }
+            errno = 0;
             if (file.write(chunk) != chunk.size()) {
-                writeError = file.errorString();
+                // The system's reason ("No space left on device", "File too large") says more than Qt's.
+                const int code = errno;
+                writeError = code ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString();
                 return false;
             }
             hash.addData(chunk);

@@ -308,6 +308,9 @@ TEST_F(UpdateServiceTest, DownloadStreamsIntoThePrivateFolderWithProgressAndVeri
     EXPECT_EQ(file.size(), big.size());
     EXPECT_EQ(QFileInfo(updatesFolder()).permissions() & 0x0077, QFileDevice::Permissions());
     EXPECT_EQ(service().bytesReceived(), big.size());
+    // A later check of the same release keeps it ready to install.
+    check();
+    EXPECT_EQ(service().status(), UpdateStatus::readyToInstall);
     EXPECT_EQ(service().totalBytes(), big.size());
     ASSERT_GE(progress.size(), 2);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -492,7 +495,7 @@ TEST_F(UpdateServiceTest, FullDiskFailsTheDownloadAndLeavesNoFile)
 
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(service().status(), UpdateStatus::error);
-    EXPECT_TRUE(service().errorMessage()->startsWith(QStringLiteral("Could not save the installer: ")))
+    EXPECT_EQ(*service().errorMessage(), QStringLiteral("Could not save the installer: File too large"))
         << service().errorMessage()->toStdString();
     EXPECT_EQ(filesInUpdates(), QStringList());
 }
