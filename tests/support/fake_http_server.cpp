@@ -278,6 +278,14 @@ void FakeHttpServer::respond(QTcpSocket *socket, const Response &response)
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonFor(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
+    if (response.cutBody) {
+        out += "Content-Length: " + QByteArray::number(response.body.size() + 100) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        out += response.body;
+        socket->write(out);
+        socket->disconnectFromHost();
+        return;
+    }
     if (response.stallBody) {
         // Promises more than it sends and keeps the connection open.
         out += "Content-Length: " + QByteArray::number(response.body.size() + 100) + "\r\n\r\n";

@@ -40,6 +40,7 @@ public:
         int delayMs = 0;        // before anything is sent
         bool hangUp = false;    // close the connection without answering
         bool stallBody = false; // send the head and part of the body, then nothing more
+        bool cutBody = false;   // promise more than the body, send it, then close the connection
 
         static Response json(const QByteArray &body, int status = 200);
         static Response text(const QByteArray &body, int status = 200);

@@ -51,6 +51,8 @@ bool isKnownKey(const QString &key)
         QStringLiteral("GOOGLE_ISSUER"),
         QStringLiteral("CONNECTIVITY_PROBE_URLS"),
         QStringLiteral("CONNECTIVITY_DNS_HOSTS"),
+        // The key release manifests must be signed with (Base64 of the raw Ed25519 public key).
+        QStringLiteral("UPDATE_PUBLIC_KEY"),
     };
     return known.contains(key);
 }

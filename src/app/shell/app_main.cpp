@@ -12,6 +12,7 @@
 #include "services/connectivity_service.h"
 #include "services/platform/platform_messenger.h"
 #include "services/platform/window_manager_service.h"
+#include "services/updater/update_service.h"
 #include "shell/business_app.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ QCoro::Task<> appMain(engine::Engine *engine)
     // Not awaited: without a network the probes take up to their time limits, and the window shows
     // "Checking..." meanwhile instead of staying empty.
     ConnectivityService::instance().init();
+
+    UpdateService::instance().init(AppConfig::isTest() ? UpdateChannel::test : UpdateChannel::production);
 
     AppTheme::loadFonts(assets);
     const AppTheme::Theme theme = AppTheme::lightTheme();

@@ -2,6 +2,7 @@
 
 #include "components/app_theme.h"
 #include "components/sidebar.h"
+#include "components/update_banner.h"
 #include "core/routes.h"
 #include "views/ai/ai_copilot_screen.h"
 #include "views/ai/business_risk_screen.h"
@@ -308,6 +309,7 @@ MainLayout::MainLayout(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_bannerSlot->setContentsMargins(0, 0, 0, 0);
+    m_bannerSlot->addWidget(new UpdateBanner(m_shell));
     column->addLayout(m_bannerSlot);
     column->addLayout(m_screenSlot, 1);
     row->addLayout(column, 1);

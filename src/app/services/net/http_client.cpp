@@ -111,7 +111,28 @@ QByteArray HttpClient::formEncode(const QList<QPair<QString, QString>> &fields)
     return out;
 }
 
+void DownloadHandle::abort()
+{
+    m_aborted = true;
+    if (auto *reply = qobject_cast<QNetworkReply *>(m_reply))
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
 QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
+{
+    co_return co_await exchange(std::move(request), {}, {});
+}
+
+QCoro::Task<HttpResult> HttpClient::download(HttpRequest request, ChunkSink sink,
+                                             std::shared_ptr<DownloadHandle> handle)
+{
+    if (!handle)
+        handle = std::make_shared<DownloadHandle>();
+    co_return co_await exchange(std::move(request), std::move(sink), std::move(handle));
+}
+
+QCoro::Task<HttpResult> HttpClient::exchange(HttpRequest request, ChunkSink sink,
+                                             std::shared_ptr<DownloadHandle> handle)
 {
     HttpResult result;
     if (!request.url.isValid() ||
@@ -126,6 +147,8 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
     qRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                           request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                   : QNetworkRequest::ManualRedirectPolicy);
+    if (request.followRedirects)
+        qRequest.setMaximumRedirectsAllowed(request.maxRedirects);
     qRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     for (const auto &[name, value] : request.headers)
         qRequest.setRawHeader(name, value);
@@ -144,8 +167,16 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
     {
         No,
         Timeout,
-        TooLarge
+        TooLarge,
+        Cancelled
     } ended = Ended::No;
+    if (handle) {
+        if (handle->m_aborted)
+            ended = Ended::Cancelled;
+        handle->m_reply = r;
+    }
+    const bool streaming = bool(sink);
+    QByteArray kept; // a streamed exchange's non-2xx body
     qint64 phaseLimitMs = request.headersTimeout.count();
     QTimer phase;
     phase.setSingleShot(true);
@@ -169,22 +200,49 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
     QObject::connect(r, &QNetworkReply::metaDataChanged, &phase, headersArrived);
     QObject::connect(r, &QNetworkReply::readyRead, &phase, [&] {
         headersArrived();
-        if (ended == Ended::No && r->bytesAvailable() > request.maxBodyBytes) {
+        if (ended != Ended::No)
+            return;
+        if (streaming) {
+            // A pause between chunks is what the body limit measures here.
+            phase.start(request.bodyTimeout);
+            const int code = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray chunk = r->readAll();
+            if (code >= 200 && code < 300) {
+                if (!sink(chunk)) {
+                    ended = Ended::Cancelled;
+                    abortLater();
+                }
+            } else if (kept.size() + chunk.size() <= request.maxBodyBytes) {
+                kept += chunk;
+            }
+            return;
+        }
+        if (r->bytesAvailable() > request.maxBodyBytes) {
             ended = Ended::TooLarge;
             abortLater();
         }
     });
+    if (ended == Ended::Cancelled)
+        abortLater();
     phase.start(request.headersTimeout);
 
     if (!r->isFinished())
         co_await qCoro(r, &QNetworkReply::finished);
     phase.stop();
     QObject::disconnect(r, nullptr, &phase, nullptr);
+    if (handle) {
+        handle->m_reply = nullptr;
+        if (handle->m_aborted)
+            ended = Ended::Cancelled;
+    }
 
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (ended == Ended::Timeout) {
         result.error = HttpError::Timeout;
         result.errorText = QStringLiteral("timed out after %1 ms").arg(phaseLimitMs);
+    } else if (ended == Ended::Cancelled) {
+        result.error = HttpError::Cancelled;
+        result.errorText = QStringLiteral("cancelled");
     } else if (ended == Ended::TooLarge) {
         result.error = HttpError::TooLarge;
         result.errorText = QStringLiteral("the answer is larger than %1 bytes").arg(request.maxBodyBytes);
@@ -193,8 +251,21 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
         result.status = status.toInt();
         for (const auto &pair : r->rawHeaderPairs())
             result.headers.append(pair);
-        result.body = r->readAll();
-        if (result.body.size() > request.maxBodyBytes) {
+        if (streaming) {
+            const QByteArray tail = r->readAll();
+            if (result.status >= 200 && result.status < 300) {
+                if (!tail.isEmpty() && !sink(tail)) {
+                    result = HttpResult{};
+                    result.error = HttpError::Cancelled;
+                    result.errorText = QStringLiteral("cancelled");
+                }
+            } else {
+                result.body = kept + tail.left(qMax<qint64>(0, request.maxBodyBytes - kept.size()));
+            }
+        } else {
+            result.body = r->readAll();
+        }
+        if (!streaming && result.body.size() > request.maxBodyBytes) {
             result = HttpResult{};
             result.error = HttpError::TooLarge;
             result.errorText = QStringLiteral("the answer is larger than %1 bytes").arg(request.maxBodyBytes);

@@ -9,6 +9,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace net {
 
@@ -28,6 +30,8 @@ struct HttpRequest
     // A longer body ends the exchange as TooLarge.
     qint64 maxBodyBytes = 16 * 1024 * 1024;
     bool followRedirects = false;
+    // When following: how many hops at most. Never from https to http.
+    int maxRedirects = 5;
 
     static HttpRequest get(const QUrl &url);
     static HttpRequest postForm(const QUrl &url, const QList<QPair<QString, QString>> &fields);
@@ -41,6 +45,7 @@ enum class HttpError
     Connection, // refused, unreachable, name not found, closed early
     Tls,        // the secure channel could not be set up
     TooLarge,   // the body passed maxBodyBytes
+    Cancelled,  // the sink refused a chunk or the download was aborted
     Other,
 };
 
@@ -59,6 +64,22 @@ struct HttpResult
     QString describe() const;
 };
 
+// Lets the owner of a running download end it from outside (a "Cancel" button).
+class DownloadHandle final
+{
+public:
+    void abort();
+    bool isAborted() const { return m_aborted; }
+
+private:
+    friend class HttpClient;
+    QObject *m_reply = nullptr; // the running reply; cleared when the exchange ends
+    bool m_aborted = false;
+};
+
+// Receives a download's body chunk by chunk; returning false ends the exchange as Cancelled.
+using ChunkSink = std::function<bool(const QByteArray &chunk)>;
+
 // The shared transport: a fresh QNetworkAccessManager per call, closed when the call ends.
 // Never throws for network trouble; it is folded into the result.
 class HttpClient final
@@ -67,9 +88,18 @@ public:
     HttpClient() = delete;
 
     static QCoro::Task<HttpResult> send(HttpRequest request);
+    // As send, but a 2xx body goes to `sink` as it arrives and is not kept: maxBodyBytes does not apply,
+    // and bodyTimeout limits each pause between chunks instead of the whole body. Other statuses keep
+    // their body (up to maxBodyBytes) in the result as send does.
+    static QCoro::Task<HttpResult> download(HttpRequest request, ChunkSink sink,
+                                            std::shared_ptr<DownloadHandle> handle = {});
 
     // application/x-www-form-urlencoded, with "+" and every reserved character escaped.
     static QByteArray formEncode(const QList<QPair<QString, QString>> &fields);
+
+private:
+    static QCoro::Task<HttpResult> exchange(HttpRequest request, ChunkSink sink,
+                                            std::shared_ptr<DownloadHandle> handle);
 };
 
 } // namespace net

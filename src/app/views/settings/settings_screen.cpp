@@ -5,6 +5,7 @@
 #include "components/input_field.h"
 #include "components/material_icon.h"
 #include "views/settings/ai_settings_card.h"
+#include "views/settings/update_settings_card.h"
 #include "views/shared/entry_widgets.h"
 
 #include <QFrame>
@@ -104,6 +105,7 @@ QFrame *profileCard(QWidget *parent)
 SettingsScreen::SettingsScreen(Navigate onNavigate, QWidget *parent)
     : QWidget(parent)
     , m_aiCard(nullptr)
+    , m_updateCard(nullptr)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -129,14 +131,16 @@ SettingsScreen::SettingsScreen(Navigate onNavigate, QWidget *parent)
     heading->addWidget(
         entry_widgets::text(QStringLiteral("Business Configuration"), 24, 700, AppTheme::text(), content));
     heading->addWidget(
-        entry_widgets::text(QStringLiteral("Manage language, business profile and AI preferences "
-                                           "for this installation."),
+        entry_widgets::text(QStringLiteral("Manage language, business profile, AI preferences and "
+                                           "application updates for this installation."),
                             14, 400, AppTheme::mutedText(), content));
     column->addLayout(heading);
     column->addWidget(languageCard(content));
     column->addWidget(profileCard(content));
     m_aiCard = new AiSettingsCard(content);
     column->addWidget(m_aiCard);
+    m_updateCard = new UpdateSettingsCard(content);
+    column->addWidget(m_updateCard);
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);

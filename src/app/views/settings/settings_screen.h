@@ -5,9 +5,10 @@
 #include <functional>
 
 class AiSettingsCard;
+class UpdateSettingsCard;
 
-// Settings & Administration: the page heading, language, business profile and the AI configuration, in
-// one scrolling column of cards.
+// Settings & Administration: the page heading, language, business profile, the AI configuration and updates,
+// in one scrolling column of cards.
 class SettingsScreen final : public QWidget
 {
     Q_OBJECT
@@ -19,7 +20,9 @@ public:
     explicit SettingsScreen(Navigate onNavigate = {}, QWidget *parent = nullptr);
 
     AiSettingsCard *aiCard() const { return m_aiCard; }
+    UpdateSettingsCard *updateCard() const { return m_updateCard; }
 
 private:
     AiSettingsCard *m_aiCard;
+    UpdateSettingsCard *m_updateCard;
 };
