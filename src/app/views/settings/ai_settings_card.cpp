@@ -1,5 +1,7 @@
 #include "views/settings/ai_settings_card.h"
 
+#include "views/settings/settings_card_parts.h"
+
 #include "components/app_theme.h"
 #include "components/input_field.h"
 #include "components/labeled_field.h"
@@ -74,13 +76,6 @@ QLabel *sectionTitle(const QString &text, QWidget *parent)
     return entry_widgets::text(text, 14, 700, AppTheme::text(), parent);
 }
 
-QLabel *muted(const QString &text, QWidget *parent, int size = 12)
-{
-    QLabel *label = entry_widgets::text(text, size, 400, AppTheme::mutedText(), parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 QString tileStyle()
 {
     return QStringLiteral(
@@ -120,7 +115,7 @@ QRadioButton *modeOption(const QString &title, const QString &description, QWidg
     radio->setStyleSheet(QStringLiteral("QRadioButton { font-weight: 600; font-size: 13px; color: %1; }")
                              .arg(AppTheme::text().name()));
     layout->addWidget(radio, 0, Qt::AlignLeft);
-    QLabel *text = muted(description, tile);
+    QLabel *text = settings_card::muted(description, tile);
     text->setContentsMargins(24, 0, 0, 0);
     layout->addWidget(text);
     into->addWidget(tile);
@@ -133,7 +128,7 @@ QCheckBox *switchRow(const QString &title, const QString &description, QWidget *
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
     texts->addWidget(entry_widgets::text(title, 13, 600, AppTheme::text(), parent));
-    texts->addWidget(muted(description, parent));
+    texts->addWidget(settings_card::muted(description, parent));
     row->addLayout(texts, 1);
     auto *box = new QCheckBox(parent);
     box->setCursor(Qt::PointingHandCursor);
@@ -189,28 +184,14 @@ AiSettingsCard::AiSettingsCard(QWidget *parent)
     column->setContentsMargins(24, 20, 24, 22);
     column->setSpacing(14);
 
-    auto *head = new QHBoxLayout();
-    head->setSpacing(12);
-    auto *icon = material_icon::label(QStringLiteral("psychology"), 24, AppTheme::primary(), this);
-    icon->setFixedSize(44, 44);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(
-        icon->styleSheet() +
-        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primarySoft().name()));
-    head->addWidget(icon, 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    titles->addWidget(entry_widgets::text(QStringLiteral("AI Intelligence & Privacy Configuration"), 17, 700,
-                                          AppTheme::text(), this));
-    titles->addWidget(muted(QStringLiteral("Hybrid edge-first architecture: calculations run locally on your "
-                                           "desktop SQLite database"),
-                            this, 13));
-    head->addLayout(titles, 1);
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("aiBadge"));
     m_badge->setTextFormat(Qt::PlainText);
-    head->addWidget(m_badge, 0, Qt::AlignTop);
-    column->addLayout(head);
+    settings_card::addHead(column, this, QStringLiteral("psychology"),
+                           QStringLiteral("AI Intelligence & Privacy Configuration"),
+                           QStringLiteral("Hybrid edge-first architecture: calculations run locally on your "
+                                          "desktop SQLite database"),
+                           m_badge);
 
     m_verified = entry_widgets::text({}, 12, 600, AppTheme::success(), this);
     m_verified->setObjectName(QStringLiteral("aiVerified"));
@@ -268,11 +249,11 @@ AiSettingsCard::AiSettingsCard(QWidget *parent)
                                                AppTheme::secondary(), privacy),
                            1);
     privacyLayout->addLayout(privacyHead);
-    privacyLayout->addWidget(
-        muted(QStringLiteral("All raw sales figures, invoices, customers, and ledger entries "
-                             "reside exclusively in your local SQLite file. Cloud queries only "
-                             "send summarized statistical queries when you explicitly ask."),
-              privacy));
+    privacyLayout->addWidget(settings_card::muted(
+        QStringLiteral("All raw sales figures, invoices, customers, and ledger entries "
+                       "reside exclusively in your local SQLite file. Cloud queries only "
+                       "send summarized statistical queries when you explicitly ask."),
+        privacy));
     m_queryCount = entry_widgets::text({}, 12, 600, AppTheme::text(), privacy);
     m_queryCount->setObjectName(QStringLiteral("aiQueryCount"));
     privacyLayout->addWidget(m_queryCount);
@@ -392,9 +373,9 @@ QWidget *AiSettingsCard::buildKeyArea()
     m_savedKey->setObjectName(QStringLiteral("savedKeyText"));
     savedTexts->addWidget(m_savedKey);
     savedTexts->addWidget(
-        muted(QStringLiteral("Stored securely in local OS Credential Manager (Never saved in "
-                             "plaintext or SQLite)"),
-              saved));
+        settings_card::muted(QStringLiteral("Stored securely in local OS Credential Manager (Never saved in "
+                                            "plaintext or SQLite)"),
+                             saved));
     savedRow->addLayout(savedTexts, 1);
     auto *replace = new QPushButton(QStringLiteral("Replace Key"), saved);
     replace->setObjectName(QStringLiteral("replaceKey"));

@@ -5,6 +5,7 @@
 #include "components/input_field.h"
 #include "components/material_icon.h"
 #include "views/settings/ai_settings_card.h"
+#include "views/settings/settings_card_parts.h"
 #include "views/settings/update_settings_card.h"
 #include "views/shared/entry_widgets.h"
 
@@ -16,33 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A card's head: an icon on a soft tint, the title and the subtitle.
-void addCardHead(QVBoxLayout *into, QWidget *card, const QString &icon, const QString &title,
-                 const QString &subtitle, QWidget *trailing = nullptr)
-{
-    auto *head = new QHBoxLayout();
-    head->setSpacing(12);
-    auto *mark = material_icon::label(icon, 24, AppTheme::primary(), card);
-    mark->setFixedSize(44, 44);
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(
-        mark->styleSheet() +
-        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primarySoft().name()));
-    head->addWidget(mark, 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    titles->addWidget(entry_widgets::text(title, 17, 700, AppTheme::text(), card));
-    if (!subtitle.isEmpty()) {
-        QLabel *sub = entry_widgets::text(subtitle, 13, 400, AppTheme::mutedText(), card);
-        sub->setWordWrap(true);
-        titles->addWidget(sub);
-    }
-    head->addLayout(titles, 1);
-    if (trailing)
-        head->addWidget(trailing, 0, Qt::AlignTop);
-    into->addLayout(head);
-}
 
 QFrame *languageCard(QWidget *parent)
 {
@@ -56,8 +30,9 @@ QFrame *languageCard(QWidget *parent)
     chip->setStyleSheet(chip->styleSheet() +
                         QStringLiteral("background: %1; border-radius: 12px; padding: 5px 12px;")
                             .arg(AppTheme::successSoft().name()));
-    addCardHead(column, card, QStringLiteral("translate"), QStringLiteral("Language & Region"),
-                QStringLiteral("Choose primary application language with instant runtime update"), chip);
+    settings_card::addHead(column, card, QStringLiteral("translate"), QStringLiteral("Language & Region"),
+                           QStringLiteral("Choose primary application language with instant runtime update"),
+                           chip);
 
     auto *option = new QFrame(card);
     option->setObjectName(QStringLiteral("languageOption"));
@@ -87,7 +62,8 @@ QFrame *profileCard(QWidget *parent)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(14);
-    addCardHead(column, card, QStringLiteral("storefront"), QStringLiteral("Business Profile Details"), {});
+    settings_card::addHead(column, card, QStringLiteral("storefront"),
+                           QStringLiteral("Business Profile Details"), {});
     auto *fields = new QHBoxLayout();
     fields->setSpacing(14);
     auto *name = new QLineEdit(card);

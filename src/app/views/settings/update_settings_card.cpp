@@ -1,5 +1,7 @@
 #include "views/settings/update_settings_card.h"
 
+#include "views/settings/settings_card_parts.h"
+
 #include "components/app_theme.h"
 #include "components/labeled_field.h"
 #include "components/material_icon.h"
@@ -27,13 +29,6 @@ public:
 protected:
     void wheelEvent(QWheelEvent *event) override { event->ignore(); }
 };
-
-QLabel *muted(const QString &text, QWidget *parent, int size = 12)
-{
-    QLabel *label = entry_widgets::text(text, size, 400, AppTheme::mutedText(), parent);
-    label->setWordWrap(true);
-    return label;
-}
 
 QColor badgeColour(UpdateStatus status)
 {
@@ -123,29 +118,14 @@ UpdateSettingsCard::UpdateSettingsCard(QWidget *parent)
     column->setContentsMargins(24, 20, 24, 22);
     column->setSpacing(14);
 
-    auto *head = new QHBoxLayout();
-    head->setSpacing(12);
-    auto *icon = material_icon::label(QStringLiteral("system_update"), 24, AppTheme::primary(), this);
-    icon->setFixedSize(44, 44);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(
-        icon->styleSheet() +
-        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primarySoft().name()));
-    head->addWidget(icon, 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    titles->addWidget(entry_widgets::text(QStringLiteral("Application Updates & Version Control"), 17, 700,
-                                          AppTheme::text(), this));
-    titles->addWidget(
-        muted(QStringLiteral("Discover, verify, and install verified releases centrally without "
-                             "affecting your local database."),
-              this, 13));
-    head->addLayout(titles, 1);
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("updateBadge"));
     m_badge->setTextFormat(Qt::PlainText);
-    head->addWidget(m_badge, 0, Qt::AlignTop);
-    column->addLayout(head);
+    settings_card::addHead(column, this, QStringLiteral("system_update"),
+                           QStringLiteral("Application Updates & Version Control"),
+                           QStringLiteral("Discover, verify, and install verified releases centrally without "
+                                          "affecting your local database."),
+                           m_badge);
 
     auto *tiles = new QHBoxLayout();
     tiles->setSpacing(12);
@@ -186,7 +166,7 @@ UpdateSettingsCard::UpdateSettingsCard(QWidget *parent)
     m_offerTitle = entry_widgets::text({}, 14, 700, AppTheme::secondary(), m_offer);
     m_offerTitle->setObjectName(QStringLiteral("offerTitle"));
     offerTexts->addWidget(m_offerTitle);
-    m_offerNotes = muted({}, m_offer);
+    m_offerNotes = settings_card::muted({}, m_offer);
     m_offerNotes->setObjectName(QStringLiteral("offerNotes"));
     offerTexts->addWidget(m_offerNotes);
     offerRow->addLayout(offerTexts, 1);
@@ -201,7 +181,7 @@ UpdateSettingsCard::UpdateSettingsCard(QWidget *parent)
     m_error = new ErrorBanner(this);
     m_error->setObjectName(QStringLiteral("updateError"));
     column->addWidget(m_error);
-    m_notFoundNote = muted({}, this);
+    m_notFoundNote = settings_card::muted({}, this);
     m_notFoundNote->setObjectName(QStringLiteral("manifestNote"));
     column->addWidget(m_notFoundNote);
 
@@ -218,7 +198,7 @@ UpdateSettingsCard::UpdateSettingsCard(QWidget *parent)
                             12, 600, AppTheme::text(), this),
         1);
     server->addLayout(serverRow);
-    m_signing = muted({}, this);
+    m_signing = settings_card::muted({}, this);
     m_signing->setObjectName(QStringLiteral("signingNote"));
     server->addWidget(m_signing);
     footer->addLayout(server, 1);
