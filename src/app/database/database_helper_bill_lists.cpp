@@ -186,16 +186,25 @@ std::vector<BillListRow> DatabaseHelper::getBillListWindow(const QString &type, 
     const QString direction = fromOldest ? QString() : QStringLiteral(" DESC");
     const QString order =
         QStringLiteral(" ORDER BY b.%1%2, b.created_at%2, b.id%2").arg(L(k.dateColumn), direction);
-    // The window's bills are found first, by their ids alone; only those are read and their lines counted.
+    const QString columns =
+        QStringLiteral("SELECT b.id, b.invoice_number, b.%1, pt.name, "
+                       "(SELECT COUNT(*) FROM %2 i WHERE i.%3 = b.id), b.total_amount, b.paid_amount, "
+                       "b.balance_amount, b.payment_status FROM ")
+            .arg(L(k.dateColumn), L(k.itemsTable), L(k.itemsKey));
+    const QString party =
+        QStringLiteral(" LEFT JOIN %1 pt ON pt.id = b.%2").arg(L(k.partyTable), L(k.partyColumn));
+    // At either end of an unsearched list the first rows of the date order are the window: one walk reads
+    // them. Further down or searched, the window's bills are found first by their ids alone (the covering
+    // index skips what lies before it); only those are read and their lines counted.
+    const bool firstRows = search.isEmpty() && offset == 0;
     const QString sql =
-        QStringLiteral(
-            "SELECT b.id, b.invoice_number, b.%1, pt.name, "
-            "(SELECT COUNT(*) FROM %2 i WHERE i.%3 = b.id), b.total_amount, b.paid_amount, "
-            "b.balance_amount, b.payment_status FROM (SELECT b.id FROM %4 b%5%6 LIMIT ? OFFSET ?) w "
-            "CROSS JOIN %4 b ON b.id = w.id LEFT JOIN %7 pt ON pt.id = b.%8")
-            .arg(L(k.dateColumn), L(k.itemsTable), L(k.itemsKey), L(k.table), w.text(), order,
-                 L(k.partyTable), L(k.partyColumn)) +
-        order;
+        firstRows ? columns + QStringLiteral("%1 b").arg(L(k.table)) + party + w.text() + order +
+                        QStringLiteral(" LIMIT ? OFFSET ?")
+                  : columns +
+                        QStringLiteral(
+                            "(SELECT b.id FROM %1 b%2%3 LIMIT ? OFFSET ?) w CROSS JOIN %1 b ON b.id = w.id")
+                            .arg(L(k.table), w.text(), order) +
+                        party + order;
     Statement stmt = database().prepare(sql);
     stmt.bindAll(w.params);
     std::vector<BillListRow> rows;
