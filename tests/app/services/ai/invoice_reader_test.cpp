@@ -1,5 +1,6 @@
 #include "services/ai/invoice/document_extraction_service.h"
 #include "services/ai/invoice/invoice_text_parser.h"
+#include "services/ai/invoice/invoice_document_reader.h"
 #include "support/invoice_fixtures.h"
 #include "support/run_task.h"
 #include "support/temp_store.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -23,6 +25,24 @@ ExtractedInvoiceData parseText(const QString &text)
     ExtractedInvoiceData data = invoice_parser::parseRows(invoice_parser::rowsFromPlainText(text));
     invoice_parser::scoreConfidence(data);
     return data;
+}
+
+// Edit distance: an OCR misreading ("lodised" for "Iodised") is a misread, not an invented value.
+int distance(const QString &a, const QString &b)
+{
+    std::vector<int> row(b.size() + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int previous = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.size(); ++j) {
+            const int keep = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, previous + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            previous = keep;
+        }
+    }
+    return row[b.size()];
 }
 
 bool same(double a, double b)
@@ -79,7 +99,7 @@ Score score(const fx::Invoice &truth, const ExtractedInvoiceData &read)
         ++s.invented;
     for (const ExtractedInvoiceItem &i : read.items) {
         const bool descriptionKnown = std::any_of(truth.lines.begin(), truth.lines.end(), [&](const fx::Line &l) {
-            return l.description.contains(i.description) || i.description.contains(l.description);
+            return distance(l.description, i.description) <= 2;
         });
         if (!descriptionKnown || (i.quantity && !inTruthNumbers(*i.quantity)) ||
             (i.unitPrice && !inTruthNumbers(*i.unitPrice)))
@@ -314,4 +334,21 @@ TEST_F(InvoiceReaderTest, ImagesAndScannedPdfsAreReadByOcrWithoutInventing)
     EXPECT_GE(fieldShare, 0.9);
     EXPECT_GE(lineShare, 0.9);
     EXPECT_EQ(invented, 0);
+}
+
+TEST_F(InvoiceReaderTest, DISABLED_Dump)
+{
+    const int layout = qEnvironmentVariableIntValue("INV_LAYOUT");
+    const bool ocr = qEnvironmentVariableIsSet("INV_OCR");
+    const fx::Invoice truth = fx::all()[layout];
+    const QString file = path(ocr ? (truth.pages == 1 ? "d.png" : "d.pdf") : "t.pdf");
+    if (!ocr) fx::writePdf(truth, file);
+    else if (truth.pages == 1) fx::writePng(truth, file, 200);
+    else fx::writeScannedPdf(truth, file, 200);
+    const auto ext = file.endsWith("png") ? invoice_document::readImage(file) : invoice_document::readPdf(file);
+    for (const TextRow &r : ext.rows) std::printf("ROW: %s\n", qPrintable(r.cells.join(" | ")));
+    const ExtractedInvoiceData read = DocumentExtractionService::readLocally(file);
+    for (const auto &i : read.items)
+        std::printf("ITEM: %s q=%g u=%s r=%g t=%g\n", qPrintable(i.description), i.quantity.value_or(-1), qPrintable(i.unit), i.unitPrice.value_or(-1), i.total);
+    std::printf("sub %g tax %g total %g\n", read.subtotal, read.tax, read.totalAmount);
 }

@@ -24,7 +24,9 @@ struct Ocr
         // The English data of the system's Tesseract (Debian: tesseract-ocr-eng); TESSDATA_PREFIX wins.
         ready = api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0;
         if (ready) {
-            api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+            // Automatic page layout: keeps the short cells of a table (a lone "8" under Qty) that the sparse
+            // mode drops; the words' boxes are put back into rows and columns afterwards.
+            api.SetPageSegMode(tesseract::PSM_AUTO);
             api.SetVariable("debug_file", "/dev/null");
         }
     }

@@ -490,7 +490,8 @@ std::vector<TextRow> rowsFromWords(std::vector<WordBox> words)
             }
             if (!cell.isEmpty())
                 cell += QLatin1Char(' ');
-            cell += w.text.trimmed();
+            // NFKC: ligatures ("ﬁ") and compatibility forms become plain letters.
+            cell += w.text.trimmed().normalized(QString::NormalizationForm_KC);
             right = std::max(right, w.box.right());
         }
         if (!cell.isEmpty())
@@ -508,7 +509,7 @@ std::vector<TextRow> rowsFromPlainText(const QString &text)
         TextRow row;
         for (const QString &cell : line.split(split, Qt::SkipEmptyParts))
             if (!cell.trimmed().isEmpty())
-                row.cells << cell.trimmed();
+                row.cells << cell.trimmed().normalized(QString::NormalizationForm_KC);
         if (!row.cells.isEmpty())
             rows.push_back(row);
     }
