@@ -151,9 +151,12 @@ QCoro::Task<ExtractedInvoiceData> DocumentExtractionService::extractInvoice(QStr
             if (!file.open(QIODevice::ReadOnly))
                 throw InvoiceExtractionError(file.errorString().toStdString());
             const QByteArray bytes = file.readAll();
-            const nlohmann::ordered_json object =
-                m_cloudReader ? co_await m_cloudReader(bytes, mime)
-                              : co_await CloudAiProviderService::instance().extractInvoiceDocument(bytes, mime);
+            // (Two statements: GCC mis-compiles co_await inside a conditional expression.)
+            nlohmann::ordered_json object;
+            if (m_cloudReader)
+                object = co_await m_cloudReader(bytes, mime);
+            else
+                object = co_await CloudAiProviderService::instance().extractInvoiceDocument(bytes, mime);
             if (!object.is_object())
                 throw InvoiceExtractionError("The provider's answer is not a JSON object.");
             data = invoice_parser::readJson(object);
