@@ -281,7 +281,7 @@ InvoiceAiScreen::InvoiceAiScreen(Navigate onNavigate, QWidget *parent)
     m_discard->setProperty("secondary", true);
     m_discard->setMinimumHeight(38);
     connect(m_discard, &QPushButton::clicked, this, &InvoiceAiScreen::discard);
-    m_post = filledButton(QStringLiteral("Confirm & Post to Purchases"), AppTheme::success(), m_review);
+    m_post = filledButton(QStringLiteral("Confirm && Post to Purchases"), AppTheme::success(), m_review);
     m_post->setObjectName(QStringLiteral("post"));
     connect(m_post, &QPushButton::clicked, this, &InvoiceAiScreen::confirmAndSave);
     buttons->addWidget(m_discard);
@@ -634,9 +634,10 @@ void InvoiceAiScreen::confirmAndSave()
                                                         QStringLiteral("\" will be created."));
     QPointer<InvoiceAiScreen> self(this);
     MessageBox::Options options;
-    options.buttons = {QStringLiteral("Cancel"), QStringLiteral("Confirm & Save")};
+    // "&&": a push button reads a single "&" as a shortcut mark.
+    options.buttons = {QStringLiteral("Cancel"), QStringLiteral("Confirm && Save")};
     options.onChosen = [self](const QString &button) {
-        if (self && button == QLatin1String("Confirm & Save"))
+        if (self && button == QLatin1String("Confirm && Save"))
             self->save();
     };
     MessageBox::show(this, QStringLiteral("Post Extracted Invoice"), text, options);
@@ -652,7 +653,7 @@ void InvoiceAiScreen::save()
     const DocumentExtractionService::PostOutcome outcome =
         DocumentExtractionService::instance().post(*m_data, fileNameOf(m_path));
     m_saving = false;
-    m_post->setText(QStringLiteral("Confirm & Post to Purchases"));
+    m_post->setText(QStringLiteral("Confirm && Post to Purchases"));
     m_post->setEnabled(true);
     if (!outcome.ok) {
         Toast::show(this, QStringLiteral("Failed to save purchase transaction: ") + outcome.message, Toast::Kind::Error, 5000);

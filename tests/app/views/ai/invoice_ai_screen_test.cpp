@@ -5,6 +5,7 @@
 #include "services/ai/invoice/invoice_text_parser.h"
 #include "models/model_parsing.h"
 #include "services/secure_storage_service.h"
+#include "support/app_look.h"
 #include "support/invoice_fixtures.h"
 #include "support/ledger_fixture.h"
 #include "support/run_task.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QTest>
 
 namespace fx = invoice_fixtures;
 
@@ -140,7 +143,8 @@ TEST_F(InvoiceScreenTest, ARenderedPdfIsReviewedPickedAndPostedWithANewSeller)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text().startsWith(QStringLiteral("Confirm posting of Purchase Invoice \"SBT/24-25/0117\" from "
                                                       "\"Sri Balaji Traders\" for ₹34574.93 to live business records?")));
-    box->choose(QStringLiteral("Confirm & Save"));
+    EXPECT_EQ(box->buttonTexts(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Confirm && Save")}));
+    box->choose(QStringLiteral("Confirm && Save"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(routes, QStringList{QStringLiteral("/purchases")});
     EXPECT_EQ(lastToast(screen.get()), QStringLiteral("Invoice SBT/24-25/0117 posted successfully as Purchase record!"));
@@ -305,4 +309,43 @@ TEST_F(InvoiceScreenTest, TheVerifiedCloudIsUsedForImagesWithItsNameAndFallsBack
 TEST_F(InvoiceScreenTest, TheShellRoutesToTheReader)
 {
     EXPECT_EQ(MainLayout::resolveRoute(QStringLiteral("/ai_invoice")).screen, Screen::aiInvoice);
+}
+
+// Screenshots of the reader inside the shell, for looking at it: run with
+// --gtest_also_run_disabled_tests --gtest_filter='*InvoiceShots*' and INVOICE_SHOTS=<folder>.
+TEST_F(InvoiceScreenTest, DISABLED_InvoiceShots)
+{
+    const QString out = qEnvironmentVariable("INVOICE_SHOTS", QDir::tempPath());
+    AppLook look;
+    for (const QString &name : {QStringLiteral("Toor Dal"), QStringLiteral("Sugar"), QStringLiteral("Basmati Rice"),
+                                QStringLiteral("Refined Sunflower Oil"), QStringLiteral("Groundnut Oil Tin"),
+                                QStringLiteral("Jaggery Blocks")})
+        addProduct(name);
+    addVendor(QStringLiteral("Lakshmi Traders"));
+    MainLayout shell;
+    shell.resize(1440, 1000);
+    shell.show();
+    shell.navigate(QStringLiteral("/ai_invoice"));
+    auto *screen = qobject_cast<InvoiceAiScreen *>(shell.currentScreen());
+    ASSERT_NE(screen, nullptr);
+    auto shoot = [&](const QString &file) {
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        ASSERT_TRUE(shell.grab().save(QDir(out).filePath(file)));
+    };
+    shoot(QStringLiteral("invoice_0_empty.png"));
+    const QString pdfPath = dir.filePath(QStringLiteral("SBT-0117.pdf"));
+    ASSERT_TRUE(fx::writePdf(fx::gstTaxInvoice(), pdfPath));
+    runTask(screen->extract(pdfPath));
+    shoot(QStringLiteral("invoice_1_pdf.png"));
+    const QString png = dir.filePath(QStringLiteral("lakshmi-bill-200dpi.png"));
+    ASSERT_TRUE(fx::writePng(fx::simpleBill(), png, 200));
+    fx::writePng(fx::simpleBill(), QDir(out).filePath(QStringLiteral("fixture_simple_bill_200dpi.png")), 200);
+    fx::writePng(fx::gstTaxInvoice(), QDir(out).filePath(QStringLiteral("fixture_gst_invoice_200dpi.png")), 200);
+    runTask(screen->extract(png));
+    shoot(QStringLiteral("invoice_2_png.png"));
+    for (int i = 0; i < 3; ++i)
+        if (screen->productPicker(i) && screen->current()->items[static_cast<std::size_t>(i)].suggestedProductId)
+            choose(screen->productPicker(i), QStringLiteral("Suggested:"));
+    shoot(QStringLiteral("invoice_3_png_picked.png"));
 }
