@@ -78,12 +78,20 @@ public:
     // Text with its baseline at y; align left, right (x is the right edge) or centre.
     void text(double x, double y, const QString &s, Qt::Alignment align = Qt::AlignLeft)
     {
-        const QRectF box(x * m_k - (align & Qt::AlignRight ? 2000 : align & Qt::AlignHCenter ? 1000 : 0),
+        const QRectF box(x * m_k - (align & Qt::AlignRight     ? 2000
+                                    : align & Qt::AlignHCenter ? 1000
+                                                               : 0),
                          y * m_k - 2000, align & Qt::AlignLeft ? 4000 : 2000, 2000);
         m_p.drawText(box, static_cast<int>(align | Qt::AlignBottom), s);
     }
-    void hline(double x1, double x2, double y) { m_p.drawLine(QPointF(x1 * m_k, y * m_k), QPointF(x2 * m_k, y * m_k)); }
-    void vline(double x, double y1, double y2) { m_p.drawLine(QPointF(x * m_k, y1 * m_k), QPointF(x * m_k, y2 * m_k)); }
+    void hline(double x1, double x2, double y)
+    {
+        m_p.drawLine(QPointF(x1 * m_k, y * m_k), QPointF(x2 * m_k, y * m_k));
+    }
+    void vline(double x, double y1, double y2)
+    {
+        m_p.drawLine(QPointF(x * m_k, y1 * m_k), QPointF(x * m_k, y2 * m_k));
+    }
 
 private:
     QPainter &m_p;
@@ -93,7 +101,7 @@ private:
 struct Column
 {
     QString title;
-    double x;  // left edge of the cell
+    double x; // left edge of the cell
     double right;
     bool number;
     std::function<QString(const Line &, int)> value;
@@ -106,7 +114,8 @@ void drawTable(Page &pg, const Invoice &inv, const QList<Column> &cols, int from
     pg.font(9, true);
     pg.hline(left, right, top);
     for (const Column &c : cols)
-        pg.text(c.number ? c.right - 2 : c.x + 2, top + 5.6, c.title, c.number ? Qt::AlignRight : Qt::AlignLeft);
+        pg.text(c.number ? c.right - 2 : c.x + 2, top + 5.6, c.title,
+                c.number ? Qt::AlignRight : Qt::AlignLeft);
     pg.hline(left, right, top + rowH);
     pg.font(9);
     double y = top + rowH;
@@ -151,9 +160,10 @@ void drawGst(Page &pg, const Invoice &inv)
     drawTable(pg, inv, cols, 0, static_cast<int>(inv.lines.size()), 68);
     double y = 68 + 8 * (inv.lines.size() + 1) + 8;
     const double half = round2(inv.tax / 2);
-    const QList<std::pair<QString, double>> totals = {{QStringLiteral("Sub Total"), inv.subtotal},
-                                                      {QStringLiteral("CGST @ 2.5%"), half},
-                                                      {QStringLiteral("SGST @ 2.5%"), round2(inv.tax - half)}};
+    const QList<std::pair<QString, double>> totals = {
+        {QStringLiteral("Sub Total"), inv.subtotal},
+        {QStringLiteral("CGST @ 2.5%"), half},
+        {QStringLiteral("SGST @ 2.5%"), round2(inv.tax - half)}};
     for (const auto &[label, value] : totals) {
         pg.text(130, y, label);
         pg.text(196, y, indian(value), Qt::AlignRight);
@@ -163,7 +173,8 @@ void drawGst(Page &pg, const Invoice &inv)
     pg.text(130, y + 2, QStringLiteral("Grand Total"));
     pg.text(196, y + 2, indian(inv.total), Qt::AlignRight);
     pg.font(8);
-    pg.text(15, y + 20, QStringLiteral("Goods once sold will not be taken back. Subject to Chennai jurisdiction."));
+    pg.text(15, y + 20,
+            QStringLiteral("Goods once sold will not be taken back. Subject to Chennai jurisdiction."));
     pg.text(150, y + 35, QStringLiteral("Authorised Signatory"));
 }
 
@@ -175,7 +186,8 @@ void drawSimple(Page &pg, const Invoice &inv)
     pg.text(105, 26, QStringLiteral("Market Road, Madurai - Ph 98430 12345"), Qt::AlignHCenter);
     pg.font(10);
     pg.text(20, 40, QStringLiteral("Bill No. ") + inv.number);
-    pg.text(190, 40, QStringLiteral("Date: ") + inv.date.toString(QStringLiteral("dd-MM-yyyy")), Qt::AlignRight);
+    pg.text(190, 40, QStringLiteral("Date: ") + inv.date.toString(QStringLiteral("dd-MM-yyyy")),
+            Qt::AlignRight);
     pg.text(20, 47, QStringLiteral("To: Korvane Trade Desk, Coimbatore"));
     const QList<Column> cols = {
         {QStringLiteral("Particulars"), 20, 100, false, [](const Line &l, int) { return l.description; }},
@@ -202,12 +214,14 @@ void drawTwoPage(Page &pg, const Invoice &inv, int page)
     pg.text(15, 31, QStringLiteral("GSTIN: ") + inv.gstin);
     pg.text(130, 20, QStringLiteral("Inv. No.: ") + inv.number);
     pg.text(130, 26, QStringLiteral("Date: ") + inv.date.toString(QStringLiteral("dd.MM.yyyy")));
-    pg.text(130, 31, QStringLiteral("Due Date: ") + inv.date.addDays(30).toString(QStringLiteral("dd.MM.yyyy")));
+    pg.text(130, 31,
+            QStringLiteral("Due Date: ") + inv.date.addDays(30).toString(QStringLiteral("dd.MM.yyyy")));
     pg.font(9, true);
     pg.text(15, 42, QStringLiteral("Buyer: Korvane Trade Desk, Coimbatore"));
     const QList<Column> cols = {
         {QStringLiteral("Sl"), 15, 25, false, [](const Line &, int i) { return QString::number(i + 1); }},
-        {QStringLiteral("Item Description"), 25, 100, false, [](const Line &l, int) { return l.description; }},
+        {QStringLiteral("Item Description"), 25, 100, false,
+         [](const Line &l, int) { return l.description; }},
         {QStringLiteral("Qty"), 100, 118, true, [](const Line &l, int) { return qtyText(l.quantity); }},
         {QStringLiteral("Unit"), 118, 135, false, [](const Line &l, int) { return l.unit; }},
         {QStringLiteral("Price"), 135, 163, true, [](const Line &l, int) { return western(l.rate); }},
@@ -274,11 +288,12 @@ Invoice gstTaxInvoice()
     inv.gstin = QStringLiteral("33ABCDE1234F1Z5");
     inv.number = QStringLiteral("SBT/24-25/0117");
     inv.date = QDate(2025, 3, 5);
-    inv.lines = {line(QStringLiteral("Basmati Rice 1121"), QStringLiteral("1006"), 10, QStringLiteral("Bag"), 2450),
-                 line(QStringLiteral("Toor Dal"), QStringLiteral("0713"), 25, QStringLiteral("Kg"), 142.5),
-                 line(QStringLiteral("Refined Sunflower Oil"), QStringLiteral("1512"), 12, QStringLiteral("Ltr"), 165),
-                 line(QStringLiteral("Sugar"), QStringLiteral("1701"), 50, QStringLiteral("Kg"), 44),
-                 line(QStringLiteral("Turmeric Powder"), QStringLiteral("0910"), 8, QStringLiteral("Pkt"), 85.75)};
+    inv.lines = {
+        line(QStringLiteral("Basmati Rice 1121"), QStringLiteral("1006"), 10, QStringLiteral("Bag"), 2450),
+        line(QStringLiteral("Toor Dal"), QStringLiteral("0713"), 25, QStringLiteral("Kg"), 142.5),
+        line(QStringLiteral("Refined Sunflower Oil"), QStringLiteral("1512"), 12, QStringLiteral("Ltr"), 165),
+        line(QStringLiteral("Sugar"), QStringLiteral("1701"), 50, QStringLiteral("Kg"), 44),
+        line(QStringLiteral("Turmeric Powder"), QStringLiteral("0910"), 8, QStringLiteral("Pkt"), 85.75)};
     sumUp(inv, 0.05);
     return inv;
 }

@@ -76,9 +76,10 @@ QPushButton *filledButton(const QString &text, const QColor &color, QWidget *par
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(38);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 0 18px; "
-                                    "font-weight: 700; } QPushButton:disabled { background: %2; }")
-                         .arg(color.name(), AppTheme::primaryMuted().name()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 0 18px; "
+                       "font-weight: 700; } QPushButton:disabled { background: %2; }")
+            .arg(color.name(), AppTheme::primaryMuted().name()));
     return b;
 }
 
@@ -124,10 +125,11 @@ InvoiceAiScreen::InvoiceAiScreen(Navigate onNavigate, QWidget *parent)
     tr->addWidget(m_modeChip);
     PageHeader::Options header;
     header.trailing = trailing;
-    column->addWidget(new PageHeader(QStringLiteral("AI Invoice & Document Reader"),
-                                     QStringLiteral("Automated invoice OCR, supplier reconciliation, mathematical "
-                                                    "verification & review workflow"),
-                                     header, content));
+    column->addWidget(
+        new PageHeader(QStringLiteral("AI Invoice & Document Reader"),
+                       QStringLiteral("Automated invoice OCR, supplier reconciliation, mathematical "
+                                      "verification & review workflow"),
+                       header, content));
 
     // Upload card.
     QFrame *upload = card(content);
@@ -138,10 +140,12 @@ InvoiceAiScreen::InvoiceAiScreen(Navigate onNavigate, QWidget *parent)
     ur->addWidget(material_icon::label(QStringLiteral("upload_file"), 40, AppTheme::primary(), upload));
     auto *uc = new QVBoxLayout();
     uc->setSpacing(4);
-    uc->addWidget(label(QStringLiteral("Upload Purchase Invoice or Document"), 16, 700, AppTheme::text(), upload));
-    uc->addWidget(label(QStringLiteral("Supports PDF, PNG, JPG, JPEG, TXT, CSV or JSON invoice files. PDFs and "
-                                       "images are read on this computer unless a verified cloud provider is set."),
-                        12, 400, AppTheme::mutedText(), upload, true));
+    uc->addWidget(
+        label(QStringLiteral("Upload Purchase Invoice or Document"), 16, 700, AppTheme::text(), upload));
+    uc->addWidget(
+        label(QStringLiteral("Supports PDF, PNG, JPG, JPEG, TXT, CSV or JSON invoice files. PDFs and "
+                             "images are read on this computer unless a verified cloud provider is set."),
+              12, 400, AppTheme::mutedText(), upload, true));
     m_selected = label(QString(), 12, 600, AppTheme::primary(), upload);
     m_selected->setObjectName(QStringLiteral("selectedFile"));
     m_selected->hide();
@@ -180,7 +184,8 @@ InvoiceAiScreen::InvoiceAiScreen(Navigate onNavigate, QWidget *parent)
     rc->setContentsMargins(20, 18, 20, 18);
     rc->setSpacing(12);
     auto *titleRow = new QHBoxLayout();
-    titleRow->addWidget(label(QStringLiteral("Review Extracted Invoice Information"), 16, 700, AppTheme::text(), m_review));
+    titleRow->addWidget(
+        label(QStringLiteral("Review Extracted Invoice Information"), 16, 700, AppTheme::text(), m_review));
     titleRow->addStretch(1);
     m_source = label(QString(), 12, 500, AppTheme::mutedText(), m_review);
     m_source->setObjectName(QStringLiteral("readSource"));
@@ -198,8 +203,9 @@ InvoiceAiScreen::InvoiceAiScreen(Navigate onNavigate, QWidget *parent)
     m_useSuggestion->setObjectName(QStringLiteral("useSuggestedSeller"));
     m_useSuggestion->setFlat(true);
     m_useSuggestion->setCursor(Qt::PointingHandCursor);
-    m_useSuggestion->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; border: none; text-align: left;")
-                                       .arg(AppTheme::primary().name()));
+    m_useSuggestion->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600; border: none; text-align: left;")
+            .arg(AppTheme::primary().name()));
     auto *supplierBox = new QWidget(m_review);
     auto *sb = new QVBoxLayout(supplierBox);
     sb->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +222,8 @@ InvoiceAiScreen::InvoiceAiScreen(Navigate onNavigate, QWidget *parent)
     m_dueDate->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
     head->addWidget(supplierBox, 0, 0, Qt::AlignTop);
     head->addWidget(labelled(QStringLiteral("Invoice Number"), m_number, m_review), 0, 1, Qt::AlignTop);
-    head->addWidget(labelled(QStringLiteral("Invoice Date (YYYY-MM-DD)"), m_date, m_review), 0, 2, Qt::AlignTop);
+    head->addWidget(labelled(QStringLiteral("Invoice Date (YYYY-MM-DD)"), m_date, m_review), 0, 2,
+                    Qt::AlignTop);
     head->addWidget(labelled(QStringLiteral("Due Date"), m_dueDate, m_review), 0, 3, Qt::AlignTop);
     head->setColumnStretch(0, 3);
     head->setColumnStretch(1, 2);
@@ -299,10 +306,11 @@ void InvoiceAiScreen::redrawMode()
 {
     const bool cloud = AiSettingsService::instance().isCloudVerified();
     m_modeChip->setText(modeLabel());
-    m_modeChip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 4px 10px; "
-                                             "font-weight: 600;")
-                                  .arg((cloud ? AppTheme::successSoft() : AppTheme::primarySoft()).name(),
-                                       (cloud ? AppTheme::success() : AppTheme::primary()).name()));
+    m_modeChip->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 4px 10px; "
+                       "font-weight: 600;")
+            .arg((cloud ? AppTheme::successSoft() : AppTheme::primarySoft()).name(),
+                 (cloud ? AppTheme::success() : AppTheme::primary()).name()));
 }
 
 QCoro::Task<> InvoiceAiScreen::selectFile()
@@ -311,7 +319,8 @@ QCoro::Task<> InvoiceAiScreen::selectFile()
         co_return;
     QPointer<InvoiceAiScreen> self(this);
     // (Built outside the co_await: GCC cannot take a braced list of literals in a coroutine.)
-    const QStringList extensions = QString::fromLatin1("pdf png jpg jpeg json txt csv").split(QLatin1Char(' '));
+    const QStringList extensions =
+        QString::fromLatin1("pdf png jpg jpeg json txt csv").split(QLatin1Char(' '));
     const std::optional<QString> path =
         co_await platform::FileSelectorService::openFile(QStringLiteral("Invoices & Documents"), extensions);
     if (!self || !path)
@@ -372,7 +381,8 @@ void InvoiceAiScreen::fillReview()
     m_gstin->setVisible(!d.supplierGstin.isEmpty());
     m_number->setText(d.invoiceNumber);
     m_date->setText(d.invoiceDate ? d.invoiceDate->toString(QStringLiteral("yyyy-MM-dd")) : QString());
-    const std::optional<QDate> due = d.dueDate ? d.dueDate : (d.invoiceDate ? std::optional(d.invoiceDate->addDays(30)) : std::nullopt);
+    const std::optional<QDate> due =
+        d.dueDate ? d.dueDate : (d.invoiceDate ? std::optional(d.invoiceDate->addDays(30)) : std::nullopt);
     m_dueDate->setText(due ? due->toString(QStringLiteral("yyyy-MM-dd")) : QString());
     m_discount->setText(two(d.discount));
     m_tax->setText(two(d.tax));
@@ -387,8 +397,12 @@ void InvoiceAiScreen::buildLines()
     clearLayout(m_lineGrid);
     m_lines.clear();
     QWidget *host = m_lineGrid->parentWidget();
-    const QStringList captions = {QStringLiteral("Description / Product"), QStringLiteral("Qty"), QStringLiteral("Unit"),
-                                  QStringLiteral("Rate (₹)"), QStringLiteral("Total"), QStringLiteral("Post against product")};
+    const QStringList captions = {QStringLiteral("Description / Product"),
+                                  QStringLiteral("Qty"),
+                                  QStringLiteral("Unit"),
+                                  QStringLiteral("Rate (₹)"),
+                                  QStringLiteral("Total"),
+                                  QStringLiteral("Post against product")};
     for (int c = 0; c < captions.size(); ++c)
         m_lineGrid->addWidget(label(captions[c], 12, 600, AppTheme::mutedText(), host), 0, c);
     m_lineGrid->setColumnStretch(0, 4);
@@ -412,13 +426,15 @@ void InvoiceAiScreen::buildLines()
         w.product = new QComboBox(host);
         w.product->setObjectName(QStringLiteral("lineProduct"));
         w.product->setMinimumHeight(34);
-        w.product->addItem(item.suggestedProductId
-                               ? QStringLiteral("Suggested: %1 (choose to confirm)").arg(item.suggestedProductName)
-                               : QStringLiteral("— Choose a product —"),
-                           QVariant());
+        w.product->addItem(
+            item.suggestedProductId
+                ? QStringLiteral("Suggested: %1 (choose to confirm)").arg(item.suggestedProductName)
+                : QStringLiteral("— Choose a product —"),
+            QVariant());
         for (const ProductRow &p : m_products)
-            w.product->addItem(p.name + (p.unit.isEmpty() ? QString() : QStringLiteral(" (") + p.unit + QLatin1Char(')')),
-                               QVariant::fromValue<qlonglong>(p.id));
+            w.product->addItem(
+                p.name + (p.unit.isEmpty() ? QString() : QStringLiteral(" (") + p.unit + QLatin1Char(')')),
+                QVariant::fromValue<qlonglong>(p.id));
         if (item.matchedProductId) {
             const int index = w.product->findData(QVariant::fromValue<qlonglong>(*item.matchedProductId));
             if (index >= 0)
@@ -435,9 +451,11 @@ void InvoiceAiScreen::buildLines()
             m_data->items[i].description = text;
             revalidate();
         });
-        connect(w.unit, &QLineEdit::textEdited, this, [this, i](const QString &text) { m_data->items[i].unit = text.trimmed(); });
+        connect(w.unit, &QLineEdit::textEdited, this,
+                [this, i](const QString &text) { m_data->items[i].unit = text.trimmed(); });
         auto numbers = [this, i] {
             ExtractedInvoiceItem &it = m_data->items[i];
+            it.arithmeticMismatch = false; // the user has looked at the figures
             if (const auto q = readField(m_lines[i].quantity->text()))
                 it.quantity = q;
             if (const auto r = readField(m_lines[i].rate->text()))
@@ -533,9 +551,11 @@ void InvoiceAiScreen::redrawAudit()
     const bool errors = !m_data->errors.isEmpty();
     const QColor tint = errors ? AppTheme::errorSoft() : AppTheme::warningSoft();
     const QColor ink = errors ? AppTheme::errorStrong() : AppTheme::warningText();
-    m_audit->setStyleSheet(QStringLiteral("QFrame#auditCard { background: %1; border-radius: 12px; }").arg(tint.name()));
+    m_audit->setStyleSheet(
+        QStringLiteral("QFrame#auditCard { background: %1; border-radius: 12px; }").arg(tint.name()));
     auto *title = new QHBoxLayout();
-    title->addWidget(material_icon::label(errors ? QStringLiteral("error") : QStringLiteral("warning"), 20, ink, m_audit));
+    title->addWidget(
+        material_icon::label(errors ? QStringLiteral("error") : QStringLiteral("warning"), 20, ink, m_audit));
     title->addWidget(label(QStringLiteral("AI Document Audit & Duplicate Checks"), 14, 700, ink, m_audit));
     title->addStretch(1);
     auto *titleBox = new QWidget(m_audit);
@@ -543,9 +563,11 @@ void InvoiceAiScreen::redrawAudit()
     title->setContentsMargins(0, 0, 0, 4);
     m_auditColumn->addWidget(titleBox);
     for (const QString &e : m_data->errors)
-        m_auditColumn->addWidget(label(QStringLiteral("• Error: ") + e, 13, 500, AppTheme::errorStrong(), m_audit, true));
+        m_auditColumn->addWidget(
+            label(QStringLiteral("• Error: ") + e, 13, 500, AppTheme::errorStrong(), m_audit, true));
     for (const QString &w : m_data->warnings)
-        m_auditColumn->addWidget(label(QStringLiteral("• ") + w, 13, 500, AppTheme::warningText(), m_audit, true));
+        m_auditColumn->addWidget(
+            label(QStringLiteral("• ") + w, 13, 500, AppTheme::warningText(), m_audit, true));
     m_audit->show();
 }
 
@@ -593,11 +615,13 @@ void InvoiceAiScreen::confirmAndSave()
     const QString supplier = m_supplier->text().trimmed();
     const QString number = m_number->text().trimmed();
     if (supplier.isEmpty() || number.isEmpty()) {
-        Toast::show(this, QStringLiteral("Supplier name and invoice number are required."), Toast::Kind::Warning, 4000);
+        Toast::show(this, QStringLiteral("Supplier name and invoice number are required."),
+                    Toast::Kind::Warning, 4000);
         return;
     }
     if (m_data->items.empty()) {
-        Toast::show(this, QStringLiteral("Invoice must contain at least one line item."), Toast::Kind::Warning, 4000);
+        Toast::show(this, QStringLiteral("Invoice must contain at least one line item."),
+                    Toast::Kind::Warning, 4000);
         return;
     }
     if (!m_data->invoiceDate) {
@@ -619,19 +643,21 @@ void InvoiceAiScreen::confirmAndSave()
     }
     if (!m_data->errors.isEmpty()) {
         Toast::show(this,
-                    QStringLiteral("Resolve the %1 error(s) in the audit card before posting.").arg(m_data->errors.size()),
+                    QStringLiteral("Resolve the %1 error(s) in the audit card before posting.")
+                        .arg(m_data->errors.size()),
                     Toast::Kind::Warning, 4000);
         return;
     }
     if (const auto total = readField(m_grandTotal->text()))
         m_data->totalAmount = *total;
-    const QString text = QStringLiteral("Confirm posting of Purchase Invoice \"") + number + QStringLiteral("\" from \"") +
-                         supplier + QStringLiteral("\" for ₹") + m_grandTotal->text().trimmed() +
-                         QStringLiteral(" to live business records?\n\nThis will safely update stock batches according "
-                                        "to FIFO principles.") +
-                         (m_data->matchedVendorId ? QString()
-                                                  : QStringLiteral("\nA new seller \"") + supplier +
-                                                        QStringLiteral("\" will be created."));
+    const QString text =
+        QStringLiteral("Confirm posting of Purchase Invoice \"") + number + QStringLiteral("\" from \"") +
+        supplier + QStringLiteral("\" for ₹") + m_grandTotal->text().trimmed() +
+        QStringLiteral(" to live business records?\n\nThis will safely update stock batches according "
+                       "to FIFO principles.") +
+        (m_data->matchedVendorId
+             ? QString()
+             : QStringLiteral("\nA new seller \"") + supplier + QStringLiteral("\" will be created."));
     QPointer<InvoiceAiScreen> self(this);
     MessageBox::Options options;
     // "&&": a push button reads a single "&" as a shortcut mark.
@@ -656,12 +682,15 @@ void InvoiceAiScreen::save()
     m_post->setText(QStringLiteral("Confirm && Post to Purchases"));
     m_post->setEnabled(true);
     if (!outcome.ok) {
-        Toast::show(this, QStringLiteral("Failed to save purchase transaction: ") + outcome.message, Toast::Kind::Error, 5000);
+        Toast::show(this, QStringLiteral("Failed to save purchase transaction: ") + outcome.message,
+                    Toast::Kind::Error, 5000);
         revalidate();
         return;
     }
     const QString number = m_data->invoiceNumber;
-    Toast::show(this, QStringLiteral("Invoice ") + number + QStringLiteral(" posted successfully as Purchase record!"),
+    Toast::show(this,
+                QStringLiteral("Invoice ") + number +
+                    QStringLiteral(" posted successfully as Purchase record!"),
                 Toast::Kind::Success);
     m_data.reset();
     m_path.clear();

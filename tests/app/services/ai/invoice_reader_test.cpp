@@ -1,6 +1,6 @@
 #include "services/ai/invoice/document_extraction_service.h"
-#include "services/ai/invoice/invoice_text_parser.h"
 #include "services/ai/invoice/invoice_document_reader.h"
+#include "services/ai/invoice/invoice_text_parser.h"
 #include "support/invoice_fixtures.h"
 #include "support/run_task.h"
 #include "support/temp_store.h"
@@ -77,11 +77,12 @@ Score score(const fx::Invoice &truth, const ExtractedInvoiceData &read)
     field(QStringLiteral("total"), read.totalRead && same(read.totalAmount, truth.total));
     s.lines = static_cast<int>(truth.lines.size());
     for (const fx::Line &l : truth.lines) {
-        const bool found = std::any_of(read.items.begin(), read.items.end(), [&](const ExtractedInvoiceItem &i) {
-            return i.description == l.description && i.quantity && same(*i.quantity, l.quantity) &&
-                   i.unitPrice && same(*i.unitPrice, l.rate) && same(i.total, l.amount) &&
-                   i.unit.compare(l.unit, Qt::CaseInsensitive) == 0;
-        });
+        const bool found =
+            std::any_of(read.items.begin(), read.items.end(), [&](const ExtractedInvoiceItem &i) {
+                return i.description == l.description && i.quantity && same(*i.quantity, l.quantity) &&
+                       i.unitPrice && same(*i.unitPrice, l.rate) && same(i.total, l.amount) &&
+                       i.unit.compare(l.unit, Qt::CaseInsensitive) == 0;
+            });
         if (found)
             ++s.linesExact;
         else
@@ -95,12 +96,13 @@ Score score(const fx::Invoice &truth, const ExtractedInvoiceData &read)
             return same(v, l.quantity) || same(v, l.rate) || same(v, l.amount) || same(v, l.hsn.toDouble());
         });
     };
-    if (!read.supplierName.isEmpty() && !QStringLiteral("%1 Korvane Trade Desk").arg(truth.supplier).contains(read.supplierName))
+    if (!read.supplierName.isEmpty() &&
+        !QStringLiteral("%1 Korvane Trade Desk").arg(truth.supplier).contains(read.supplierName))
         ++s.invented;
     for (const ExtractedInvoiceItem &i : read.items) {
-        const bool descriptionKnown = std::any_of(truth.lines.begin(), truth.lines.end(), [&](const fx::Line &l) {
-            return distance(l.description, i.description) <= 2;
-        });
+        const bool descriptionKnown =
+            std::any_of(truth.lines.begin(), truth.lines.end(),
+                        [&](const fx::Line &l) { return distance(l.description, i.description) <= 2; });
         if (!descriptionKnown || (i.quantity && !inTruthNumbers(*i.quantity)) ||
             (i.unitPrice && !inTruthNumbers(*i.unitPrice)))
             ++s.invented;
@@ -151,9 +153,11 @@ TEST(InvoiceTextParser, ReadsDatesInIndianOrderAndIso)
 
 TEST(InvoiceTextParser, InvoiceNumberNeedsALabelASeparatorAndADigit)
 {
-    EXPECT_EQ(parseText(QStringLiteral("TAX INVOICE\nInvoice No: ABC/123")).invoiceNumber, QStringLiteral("ABC/123"));
+    EXPECT_EQ(parseText(QStringLiteral("TAX INVOICE\nInvoice No: ABC/123")).invoiceNumber,
+              QStringLiteral("ABC/123"));
     EXPECT_EQ(parseText(QStringLiteral("Bill No. 4521")).invoiceNumber, QStringLiteral("4521"));
-    EXPECT_EQ(parseText(QStringLiteral("Inv. No.: GWM-2025-0093")).invoiceNumber, QStringLiteral("GWM-2025-0093"));
+    EXPECT_EQ(parseText(QStringLiteral("Inv. No.: GWM-2025-0093")).invoiceNumber,
+              QStringLiteral("GWM-2025-0093"));
     // "INVOICE" alone gives nothing (the Part's pattern read "OICE" out of it).
     const ExtractedInvoiceData data = parseText(QStringLiteral("INVOICE\nThank you"));
     EXPECT_TRUE(data.invoiceNumber.isEmpty());
@@ -193,7 +197,8 @@ TEST(InvoiceTextParser, MakesNothingUpWhenNothingIsThere)
 
 TEST(InvoiceTextParser, JsonWithoutItemsOrFieldsStaysEmpty)
 {
-    const ExtractedInvoiceData data = invoice_parser::readJson(nlohmann::ordered_json::parse(R"({"items": []})"));
+    const ExtractedInvoiceData data =
+        invoice_parser::readJson(nlohmann::ordered_json::parse(R"({"items": []})"));
     EXPECT_TRUE(data.items.empty());
     EXPECT_TRUE(data.supplierName.isEmpty());
     EXPECT_FALSE(data.invoiceDate);
@@ -221,8 +226,10 @@ TEST_F(InvoiceReaderTest, FileChecksGiveThePartsMessages)
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("x.pdf")));
     EXPECT_TRUE(service.checkFile(path(QStringLiteral("x.pdf"))).has_value());
     write(QStringLiteral("a.docx"), "x");
-    EXPECT_EQ(service.checkFile(path(QStringLiteral("a.docx"))).value_or(QString()),
-              QStringLiteral("Unsupported file format (docx). Please upload a PDF, PNG, JPG, or structured invoice file."));
+    EXPECT_EQ(
+        service.checkFile(path(QStringLiteral("a.docx"))).value_or(QString()),
+        QStringLiteral(
+            "Unsupported file format (docx). Please upload a PDF, PNG, JPG, or structured invoice file."));
     QFile big(path(QStringLiteral("big.pdf")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(DocumentExtractionService::kMaxBytes + 1)); // sparse
@@ -237,7 +244,8 @@ TEST_F(InvoiceReaderTest, FileChecksGiveThePartsMessages)
     }
     EXPECT_EQ(DocumentExtractionService::mimeTypeFor(QStringLiteral("png")), QStringLiteral("image/png"));
     EXPECT_EQ(DocumentExtractionService::mimeTypeFor(QStringLiteral("JPEG")), QStringLiteral("image/jpeg"));
-    EXPECT_EQ(DocumentExtractionService::mimeTypeFor(QStringLiteral("pdf")), QStringLiteral("application/pdf"));
+    EXPECT_EQ(DocumentExtractionService::mimeTypeFor(QStringLiteral("pdf")),
+              QStringLiteral("application/pdf"));
 }
 
 TEST_F(InvoiceReaderTest, BrokenJsonAndUnreadableImagesFailWithTheirReason)
@@ -261,9 +269,10 @@ TEST_F(InvoiceReaderTest, BrokenJsonAndUnreadableImagesFailWithTheirReason)
 TEST_F(InvoiceReaderTest, TextCsvAndJsonAreReadDirectly)
 {
     auto &service = DocumentExtractionService::instance();
-    const QString csv = write(QStringLiteral("bill.csv"),
-                              "Supplier:,Lakshmi Agencies\nBill No:,4521\nDate:,12-01-2025\n"
-                              "Particulars,Qty,Rate,Amount\nJaggery Blocks,30,62.00,\"1,860.00\"\nTotal,,,\"1,860.00\"\n");
+    const QString csv =
+        write(QStringLiteral("bill.csv"),
+              "Supplier:,Lakshmi Agencies\nBill No:,4521\nDate:,12-01-2025\n"
+              "Particulars,Qty,Rate,Amount\nJaggery Blocks,30,62.00,\"1,860.00\"\nTotal,,,\"1,860.00\"\n");
     const ExtractedInvoiceData fromCsv = runTask(service.extractInvoice(csv));
     EXPECT_EQ(fromCsv.supplierName, QStringLiteral("Lakshmi Agencies"));
     EXPECT_EQ(fromCsv.invoiceNumber, QStringLiteral("4521"));
@@ -313,7 +322,8 @@ TEST_F(InvoiceReaderTest, ImagesAndScannedPdfsAreReadByOcrWithoutInventing)
             const ExtractedInvoiceData read = DocumentExtractionService::readLocally(file);
             EXPECT_EQ(read.method, QStringLiteral("ocr"));
             const Score s = score(truth, read);
-            std::printf("[invoice OCR] %d dpi, layout %d: fields %d/%d, lines %d/%d, invented %d, confidence %.0f%%%s%s\n",
+            std::printf("[invoice OCR] %d dpi, layout %d: fields %d/%d, lines %d/%d, invented %d, confidence "
+                        "%.0f%%%s%s\n",
                         dpi, static_cast<int>(truth.layout), s.fieldsExact, s.fields, s.linesExact, s.lines,
                         s.invented, read.confidence * 100, s.misses.isEmpty() ? "" : "; missed: ",
                         qPrintable(s.misses.join(QStringLiteral(", "))));
@@ -328,9 +338,10 @@ TEST_F(InvoiceReaderTest, ImagesAndScannedPdfsAreReadByOcrWithoutInventing)
     }
     const double fieldShare = static_cast<double>(fieldsExact) / fields;
     const double lineShare = static_cast<double>(linesExact) / lines;
-    std::printf("[invoice OCR] 200 dpi: fields read exactly %d/%d (%.1f%%), lines %d/%d (%.1f%%); invented values "
-                "at 200 and 300 dpi: %d\n",
-                fieldsExact, fields, fieldShare * 100, linesExact, lines, lineShare * 100, invented);
+    std::printf(
+        "[invoice OCR] 200 dpi: fields read exactly %d/%d (%.1f%%), lines %d/%d (%.1f%%); invented values "
+        "at 200 and 300 dpi: %d\n",
+        fieldsExact, fields, fieldShare * 100, linesExact, lines, lineShare * 100, invented);
     EXPECT_GE(fieldShare, 0.9);
     EXPECT_GE(lineShare, 0.9);
     EXPECT_EQ(invented, 0);
@@ -342,13 +353,30 @@ TEST_F(InvoiceReaderTest, DISABLED_Dump)
     const bool ocr = qEnvironmentVariableIsSet("INV_OCR");
     const fx::Invoice truth = fx::all()[layout];
     const QString file = path(ocr ? (truth.pages == 1 ? "d.png" : "d.pdf") : "t.pdf");
-    if (!ocr) fx::writePdf(truth, file);
-    else if (truth.pages == 1) fx::writePng(truth, file, 200);
-    else fx::writeScannedPdf(truth, file, 200);
-    const auto ext = file.endsWith("png") ? invoice_document::readImage(file) : invoice_document::readPdf(file);
-    for (const TextRow &r : ext.rows) std::printf("ROW: %s\n", qPrintable(r.cells.join(" | ")));
+    if (!ocr)
+        fx::writePdf(truth, file);
+    else if (truth.pages == 1)
+        fx::writePng(truth, file, 200);
+    else
+        fx::writeScannedPdf(truth, file, 200);
+    const auto ext =
+        file.endsWith("png") ? invoice_document::readImage(file) : invoice_document::readPdf(file);
+    for (const TextRow &r : ext.rows)
+        std::printf("ROW: %s\n", qPrintable(r.cells.join(" | ")));
     const ExtractedInvoiceData read = DocumentExtractionService::readLocally(file);
     for (const auto &i : read.items)
-        std::printf("ITEM: %s q=%g u=%s r=%g t=%g\n", qPrintable(i.description), i.quantity.value_or(-1), qPrintable(i.unit), i.unitPrice.value_or(-1), i.total);
+        std::printf("ITEM: %s q=%g u=%s r=%g t=%g\n", qPrintable(i.description), i.quantity.value_or(-1),
+                    qPrintable(i.unit), i.unitPrice.value_or(-1), i.total);
     std::printf("sub %g tax %g total %g\n", read.subtotal, read.tax, read.totalAmount);
+}
+
+TEST(InvoiceTextParser, ThreeNumbersThatDisagreeAreReadButMustBeChecked)
+{
+    const ExtractedInvoiceData data =
+        parseText(QStringLiteral("Item   Qty   Rate   Amount\nRice   3   100.00   250.00\n"));
+    ASSERT_EQ(data.items.size(), 1u);
+    EXPECT_EQ(data.items[0].quantity, 3.0);
+    EXPECT_EQ(data.items[0].unitPrice, 100.0);
+    EXPECT_EQ(data.items[0].readTotal, 250.0);
+    EXPECT_TRUE(data.items[0].arithmeticMismatch);
 }

@@ -1,9 +1,9 @@
 #include "components/message_box.h"
 #include "components/toast.h"
+#include "models/model_parsing.h"
 #include "services/ai/ai_settings_service.h"
 #include "services/ai/invoice/document_extraction_service.h"
 #include "services/ai/invoice/invoice_text_parser.h"
-#include "models/model_parsing.h"
 #include "services/secure_storage_service.h"
 #include "support/app_look.h"
 #include "support/invoice_fixtures.h"
@@ -15,13 +15,13 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QDir>
 #include <QTest>
 
 namespace fx = invoice_fixtures;
@@ -106,7 +106,8 @@ TEST_F(InvoiceScreenTest, ARenderedPdfIsReviewedPickedAndPostedWithANewSeller)
     const fx::Invoice truth = fx::gstTaxInvoice();
     const std::int64_t toor = addProduct(QStringLiteral("Toor Dal"), QStringLiteral("kg"));
     const std::int64_t rice = addProduct(QStringLiteral("Basmati Rice"), QStringLiteral("bag"));
-    for (const QString &name : {QStringLiteral("Sunflower Oil"), QStringLiteral("Sugar"), QStringLiteral("Turmeric")})
+    for (const QString &name :
+         {QStringLiteral("Sunflower Oil"), QStringLiteral("Sugar"), QStringLiteral("Turmeric")})
         addProduct(name);
     const auto screen = open();
     EXPECT_EQ(screen->modeChip()->text(), QStringLiteral("Local Deterministic OCR"));
@@ -124,7 +125,8 @@ TEST_F(InvoiceScreenTest, ARenderedPdfIsReviewedPickedAndPostedWithANewSeller)
     EXPECT_FALSE(items[0].matchedProductId);
     EXPECT_EQ(items[0].suggestedProductId, rice);
     EXPECT_TRUE(screen->auditCard()->isVisible());
-    EXPECT_TRUE(screen->auditText().contains(QStringLiteral("confirm the suggested product \"Basmati Rice\"")));
+    EXPECT_TRUE(
+        screen->auditText().contains(QStringLiteral("confirm the suggested product \"Basmati Rice\"")));
     EXPECT_TRUE(screen->auditText().contains(QStringLiteral("is not registered in your Suppliers list")));
 
     // Posting is blocked while lines have no product.
@@ -141,16 +143,19 @@ TEST_F(InvoiceScreenTest, ARenderedPdfIsReviewedPickedAndPostedWithANewSeller)
     screen->confirmAndSave();
     auto *box = screen->window()->findChild<MessageBox *>();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->text().startsWith(QStringLiteral("Confirm posting of Purchase Invoice \"SBT/24-25/0117\" from "
-                                                      "\"Sri Balaji Traders\" for ₹34574.93 to live business records?")));
+    EXPECT_TRUE(box->text().startsWith(
+        QStringLiteral("Confirm posting of Purchase Invoice \"SBT/24-25/0117\" from "
+                       "\"Sri Balaji Traders\" for ₹34574.93 to live business records?")));
     EXPECT_EQ(box->buttonTexts(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Confirm && Save")}));
     box->choose(QStringLiteral("Confirm && Save"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(routes, QStringList{QStringLiteral("/purchases")});
-    EXPECT_EQ(lastToast(screen.get()), QStringLiteral("Invoice SBT/24-25/0117 posted successfully as Purchase record!"));
+    EXPECT_EQ(lastToast(screen.get()),
+              QStringLiteral("Invoice SBT/24-25/0117 posted successfully as Purchase record!"));
 
-    const Rows bill = db().rawQuery(QStringLiteral("SELECT p.*, v.name AS vendor, v.gst_number, v.notes AS vnotes "
-                                                   "FROM purchases p JOIN vendors v ON v.id = p.vendor_id"));
+    const Rows bill =
+        db().rawQuery(QStringLiteral("SELECT p.*, v.name AS vendor, v.gst_number, v.notes AS vnotes "
+                                     "FROM purchases p JOIN vendors v ON v.id = p.vendor_id"));
     ASSERT_EQ(bill.size(), 1u);
     EXPECT_EQ(asString(bill[0].value(u"vendor")), truth.supplier);
     EXPECT_EQ(asString(bill[0].value(u"gst_number")), truth.gstin);
@@ -161,7 +166,9 @@ TEST_F(InvoiceScreenTest, ARenderedPdfIsReviewedPickedAndPostedWithANewSeller)
     EXPECT_DOUBLE_EQ(asDouble(bill[0].value(u"total_amount")), truth.total);
     EXPECT_DOUBLE_EQ(asDouble(bill[0].value(u"tax")), truth.tax);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batches")), 5.0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT remaining_quantity FROM stock_batches WHERE product_id = ?"), {toor}), 25.0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT remaining_quantity FROM stock_batches WHERE product_id = ?"), {toor}),
+        25.0);
 }
 
 TEST_F(InvoiceScreenTest, DuplicateNumberAndBadDateBlockPosting)
@@ -172,10 +179,11 @@ TEST_F(InvoiceScreenTest, DuplicateNumberAndBadDateBlockPosting)
                                           {purchaseLine(product, 1, 10)}),
                                  {purchaseLine(product, 1, 10)});
     const auto screen = open();
-    runTask(screen->extract(text(QStringLiteral("bill.txt"), "Lakshmi Agencies\nBill No. 4521\nDate: 12-01-2025\n"
-                                                             "Particulars   Qty   Rate   Amount\n"
-                                                             "Jaggery Blocks   30   62.00   1,860.00\n"
-                                                             "Total   1,860.00\n")));
+    runTask(
+        screen->extract(text(QStringLiteral("bill.txt"), "Lakshmi Agencies\nBill No. 4521\nDate: 12-01-2025\n"
+                                                         "Particulars   Qty   Rate   Amount\n"
+                                                         "Jaggery Blocks   30   62.00   1,860.00\n"
+                                                         "Total   1,860.00\n")));
     ASSERT_TRUE(screen->current());
     EXPECT_EQ(screen->current()->matchedVendorId, vendor);
     EXPECT_TRUE(screen->auditText().contains(
@@ -255,7 +263,8 @@ TEST_F(InvoiceScreenTest, LineAndInvoiceArithmeticAreCheckedAndAnEmptyDescriptio
     service.enrichAndValidate(data);
     EXPECT_DOUBLE_EQ(data.items[0].total, 300.0);
     EXPECT_DOUBLE_EQ(data.totalAmount, 305.0);
-    EXPECT_TRUE(data.warnings.join(QLatin1Char('\n')).contains(QStringLiteral("Calculated sum (₹305.00) adjusted")));
+    EXPECT_TRUE(
+        data.warnings.join(QLatin1Char('\n')).contains(QStringLiteral("Calculated sum (₹305.00) adjusted")));
     EXPECT_FALSE(data.items[1].matchedProductId);
     EXPECT_FALSE(data.items[1].suggestedProductId);
     EXPECT_TRUE(data.errors.contains(QStringLiteral("Line 2: the description is missing")));
@@ -291,7 +300,8 @@ TEST_F(InvoiceScreenTest, TheVerifiedCloudIsUsedForImagesWithItsNameAndFallsBack
     runTask(screen->extract(pdf(fx::simpleBill())));
     EXPECT_EQ(mimes.size(), 1);
     EXPECT_EQ(screen->current()->method, QStringLiteral("pdf-text"));
-    EXPECT_TRUE(screen->auditText().contains(QStringLiteral("The values below come from the offline reader.")));
+    EXPECT_TRUE(
+        screen->auditText().contains(QStringLiteral("The values below come from the offline reader.")));
 
     // A failing provider: the same fallback.
     fail = true;
@@ -317,9 +327,9 @@ TEST_F(InvoiceScreenTest, DISABLED_InvoiceShots)
 {
     const QString out = qEnvironmentVariable("INVOICE_SHOTS", QDir::tempPath());
     AppLook look;
-    for (const QString &name : {QStringLiteral("Toor Dal"), QStringLiteral("Sugar"), QStringLiteral("Basmati Rice"),
-                                QStringLiteral("Refined Sunflower Oil"), QStringLiteral("Groundnut Oil Tin"),
-                                QStringLiteral("Jaggery Blocks")})
+    for (const QString &name : {QStringLiteral("Toor Dal"), QStringLiteral("Sugar"),
+                                QStringLiteral("Basmati Rice"), QStringLiteral("Refined Sunflower Oil"),
+                                QStringLiteral("Groundnut Oil Tin"), QStringLiteral("Jaggery Blocks")})
         addProduct(name);
     addVendor(QStringLiteral("Lakshmi Traders"));
     MainLayout shell;
@@ -341,11 +351,13 @@ TEST_F(InvoiceScreenTest, DISABLED_InvoiceShots)
     const QString png = dir.filePath(QStringLiteral("lakshmi-bill-200dpi.png"));
     ASSERT_TRUE(fx::writePng(fx::simpleBill(), png, 200));
     fx::writePng(fx::simpleBill(), QDir(out).filePath(QStringLiteral("fixture_simple_bill_200dpi.png")), 200);
-    fx::writePng(fx::gstTaxInvoice(), QDir(out).filePath(QStringLiteral("fixture_gst_invoice_200dpi.png")), 200);
+    fx::writePng(fx::gstTaxInvoice(), QDir(out).filePath(QStringLiteral("fixture_gst_invoice_200dpi.png")),
+                 200);
     runTask(screen->extract(png));
     shoot(QStringLiteral("invoice_2_png.png"));
     for (int i = 0; i < 3; ++i)
-        if (screen->productPicker(i) && screen->current()->items[static_cast<std::size_t>(i)].suggestedProductId)
+        if (screen->productPicker(i) &&
+            screen->current()->items[static_cast<std::size_t>(i)].suggestedProductId)
             choose(screen->productPicker(i), QStringLiteral("Suggested:"));
     shoot(QStringLiteral("invoice_3_png_picked.png"));
 }

@@ -39,8 +39,9 @@ QString money(double value)
 
 QString lineName(std::size_t index, const ExtractedInvoiceItem &item)
 {
-    return item.description.isEmpty() ? QStringLiteral("Line %1").arg(index + 1)
-                                      : QStringLiteral("Line %1 (\"%2\")").arg(index + 1).arg(item.description);
+    return item.description.isEmpty()
+               ? QStringLiteral("Line %1").arg(index + 1)
+               : QStringLiteral("Line %1 (\"%2\")").arg(index + 1).arg(item.description);
 }
 
 QString folded(const QString &s)
@@ -62,7 +63,7 @@ std::optional<QString> DocumentExtractionService::checkFile(const QString &path)
     if (!info.exists() || !info.isFile())
         return QStringLiteral("Selected file does not exist at ") + path;
     const QString extension = extensionOf(path);
-    static const QStringList allowed = {QStringLiteral("pdf"), QStringLiteral("png"),  QStringLiteral("jpg"),
+    static const QStringList allowed = {QStringLiteral("pdf"),  QStringLiteral("png"), QStringLiteral("jpg"),
                                         QStringLiteral("jpeg"), QStringLiteral("txt"), QStringLiteral("csv"),
                                         QStringLiteral("json")};
     if (!allowed.contains(extension))
@@ -124,9 +125,9 @@ ExtractedInvoiceData DocumentExtractionService::readLocally(const QString &path)
         throw InvoiceExtractionError(text.error.toStdString());
     ExtractedInvoiceData data = invoice_parser::parseRows(text.rows);
     data.method = text.method;
-    data.source = text.method == QLatin1String("pdf-text")   ? QStringLiteral("PDF text layer")
-                  : text.method == QLatin1String("text")     ? QStringLiteral("text file")
-                                                              : QStringLiteral("offline OCR (Tesseract)");
+    data.source = text.method == QLatin1String("pdf-text") ? QStringLiteral("PDF text layer")
+                  : text.method == QLatin1String("text")   ? QStringLiteral("text file")
+                                                           : QStringLiteral("offline OCR (Tesseract)");
     invoice_parser::scoreConfidence(data, text.ocrConfidence);
     return data;
 }
@@ -146,7 +147,8 @@ QCoro::Task<ExtractedInvoiceData> DocumentExtractionService::extractInvoice(QStr
         try {
             if (!providerAccepts(mime))
                 throw InvoiceExtractionError(
-                    (provider + QStringLiteral(" cannot read PDF documents through this reader")).toStdString());
+                    (provider + QStringLiteral(" cannot read PDF documents through this reader"))
+                        .toStdString());
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 throw InvoiceExtractionError(file.errorString().toStdString());
@@ -212,7 +214,8 @@ void DocumentExtractionService::enrichAndValidate(ExtractedInvoiceData &data) co
             if (!data.supplierGstin.isEmpty() && v.gstNumber &&
                 v.gstNumber->trimmed().compare(data.supplierGstin, Qt::CaseInsensitive) == 0 && !byGstin)
                 byGstin = v;
-            if (!similar && wanted.size() >= 3 && (name.contains(wanted) || wanted.contains(name)) && name != wanted)
+            if (!similar && wanted.size() >= 3 && (name.contains(wanted) || wanted.contains(name)) &&
+                name != wanted)
                 similar = v;
         }
         if (exact) {
@@ -246,13 +249,15 @@ void DocumentExtractionService::enrichAndValidate(ExtractedInvoiceData &data) co
     if (!data.items.empty() && std::abs(data.totalAmount - computed) > 0.05) {
         if (data.totalRead)
             data.readingNotes << QStringLiteral("Calculated sum (") + money(computed) +
-                                     QStringLiteral(") adjusted to match line items total (the document says ") +
+                                     QStringLiteral(
+                                         ") adjusted to match line items total (the document says ") +
                                      money(data.totalAmount) + QStringLiteral(").");
         data.totalAmount = computed;
     }
     if (!data.totalRead && !data.items.empty())
-        data.readingNotes << QStringLiteral("No total was printed or read; the grand total is the sum of the lines "
-                                            "plus tax less discount.");
+        data.readingNotes << QStringLiteral(
+            "No total was printed or read; the grand total is the sum of the lines "
+            "plus tax less discount.");
 
     // Products: an exact name or SKU is the product; a name contained in the description (or the other way
     // round, 3 letters at least) is only a suggestion.
@@ -316,24 +321,30 @@ void DocumentExtractionService::validate(ExtractedInvoiceData &data) const
             errors << name + QStringLiteral(": the rate could not be read");
         else if (!(*item.unitPrice >= 0) || !std::isfinite(*item.unitPrice))
             errors << name + QStringLiteral(": the rate must be 0 or more");
-        if (!item.matchedProductId)
+        if (item.arithmeticMismatch)
             errors << name +
-                          (item.suggestedProductId
-                               ? QStringLiteral(": confirm the suggested product \"%1\" or choose another")
-                                     .arg(item.suggestedProductName)
-                               : QStringLiteral(": no product matches; choose one"));
+                          QStringLiteral(": quantity × rate does not match the printed amount %1; check the "
+                                         "quantity and the rate")
+                              .arg(money(item.readTotal.value_or(0.0)));
+        if (!item.matchedProductId)
+            errors << name + (item.suggestedProductId
+                                  ? QStringLiteral(": confirm the suggested product \"%1\" or choose another")
+                                        .arg(item.suggestedProductName)
+                                  : QStringLiteral(": no product matches; choose one"));
     }
     const QString number = data.invoiceNumber.trimmed();
     if (!number.isEmpty()) {
         try {
             const Rows rows = DatabaseHelper::instance().rawQuery(
-                QStringLiteral("SELECT id FROM purchases WHERE invoice_number = ? ORDER BY id LIMIT 1"), {number});
+                QStringLiteral("SELECT id FROM purchases WHERE invoice_number = ? ORDER BY id LIMIT 1"),
+                {number});
             if (!rows.empty())
                 errors << QStringLiteral("Invoice number \"") + number +
                               QStringLiteral("\" already exists in recorded purchases (ID #") +
                               QString::number(asInt(rows.front().value(u"id"))) + QStringLiteral(").");
         } catch (const std::exception &e) {
-            warnings << QStringLiteral("The recorded purchases could not be checked: ") + QString::fromUtf8(e.what());
+            warnings << QStringLiteral("The recorded purchases could not be checked: ") +
+                            QString::fromUtf8(e.what());
         }
     }
     const QString supplier = data.supplierName.trimmed();
@@ -345,8 +356,9 @@ void DocumentExtractionService::validate(ExtractedInvoiceData &data) const
                             QStringLiteral("\". Use it, or keep the name to create a new seller on save.");
         else
             warnings << QStringLiteral("Supplier \"") + supplier +
-                            QStringLiteral("\" is not registered in your Suppliers list. You can map or create it "
-                                           "on save.");
+                            QStringLiteral(
+                                "\" is not registered in your Suppliers list. You can map or create it "
+                                "on save.");
     }
     data.errors = errors;
     data.warnings = data.readingNotes + warnings;
@@ -361,7 +373,8 @@ DocumentExtractionService::PostOutcome DocumentExtractionService::post(const Ext
         db.transaction([&](Executor &tx) {
             const QString supplier = data.supplierName.simplified();
             const Rows found = tx.rawQuery(
-                QStringLiteral("SELECT id FROM vendors WHERE lower(trim(name)) = lower(?) ORDER BY id LIMIT 1"),
+                QStringLiteral(
+                    "SELECT id FROM vendors WHERE lower(trim(name)) = lower(?) ORDER BY id LIMIT 1"),
                 {supplier});
             if (!found.empty()) {
                 outcome.vendorId = asInt(found.front().value(u"id"));
@@ -416,8 +429,9 @@ DocumentExtractionService::PostOutcome DocumentExtractionService::post(const Ext
                 items.push_back(item);
             }
             db.savePurchaseTransaction(purchase, items);
-            const Rows saved = tx.rawQuery(QStringLiteral("SELECT id FROM purchases WHERE invoice_number = ?"),
-                                           {purchase.invoiceNumber});
+            const Rows saved =
+                tx.rawQuery(QStringLiteral("SELECT id FROM purchases WHERE invoice_number = ?"),
+                            {purchase.invoiceNumber});
             if (!saved.empty())
                 outcome.purchaseId = asInt(saved.front().value(u"id"));
         });

@@ -19,8 +19,10 @@ struct ExtractedInvoiceItem
     std::optional<double> unitPrice; // nullopt: not read
     double discount = 0.0;
     double tax = 0.0;
-    double total = 0.0; // quantity × unit price − discount once checked
+    double total = 0.0;              // quantity × unit price − discount once checked
     std::optional<double> readTotal; // the amount printed on the line, when read
+    // The row's three numbers did not agree (qty × rate ≠ amount): an error until the user edits them.
+    bool arithmeticMismatch = false;
     // The product the line is posted against. Set by an exact name match or by the user; a looser match
     // is only a suggestion until confirmed.
     std::optional<std::int64_t> matchedProductId;

@@ -53,7 +53,8 @@ std::vector<WordBox> ocrWords(const QImage &source, int dpi, double *meanConfide
         return words;
     }
     if (dpi <= 0)
-        dpi = source.dotsPerMeterX() > 0 ? static_cast<int>(std::lround(source.dotsPerMeterX() * 0.0254)) : 300;
+        dpi =
+            source.dotsPerMeterX() > 0 ? static_cast<int>(std::lround(source.dotsPerMeterX() * 0.0254)) : 300;
     if (dpi < 72)
         dpi = 300;
     QImage image = source.convertToFormat(QImage::Format_Grayscale8);
@@ -61,11 +62,13 @@ std::vector<WordBox> ocrWords(const QImage &source, int dpi, double *meanConfide
     double scale = 1.0;
     if (dpi < 280) {
         scale = 300.0 / dpi;
-        image = image.scaled(static_cast<int>(image.width() * scale), static_cast<int>(image.height() * scale),
-                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image =
+            image.scaled(static_cast<int>(image.width() * scale), static_cast<int>(image.height() * scale),
+                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         dpi = 300;
     }
-    ocr.api.SetImage(image.constBits(), image.width(), image.height(), 1, static_cast<int>(image.bytesPerLine()));
+    ocr.api.SetImage(image.constBits(), image.width(), image.height(), 1,
+                     static_cast<int>(image.bytesPerLine()));
     ocr.api.SetSourceResolution(dpi);
     if (ocr.api.Recognize(nullptr) != 0) {
         if (error)
@@ -132,7 +135,8 @@ DocumentText readPdf(const QString &path)
         words.insert(words.end(), pageWords.begin(), pageWords.end());
     }
     if (ocrPages > 0) {
-        out.method = ocrPages == document->numPages() ? QStringLiteral("ocr") : QStringLiteral("pdf-text+ocr");
+        out.method =
+            ocrPages == document->numPages() ? QStringLiteral("ocr") : QStringLiteral("pdf-text+ocr");
         out.ocrConfidence = confidenceSum / ocrPages;
     }
     out.rows = invoice_parser::rowsFromWords(std::move(words));

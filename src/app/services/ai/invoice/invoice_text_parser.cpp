@@ -73,17 +73,21 @@ bool near(double a, double b, double tolerance = 0.05)
 const QStringList &unitWords()
 {
     static const QStringList units = {
-        QStringLiteral("kg"),     QStringLiteral("kgs"),    QStringLiteral("g"),      QStringLiteral("gm"),
-        QStringLiteral("gms"),    QStringLiteral("pcs"),    QStringLiteral("pc"),     QStringLiteral("nos"),
-        QStringLiteral("no"),     QStringLiteral("bag"),    QStringLiteral("bags"),   QStringLiteral("box"),
-        QStringLiteral("boxes"),  QStringLiteral("ltr"),    QStringLiteral("ltrs"),   QStringLiteral("l"),
-        QStringLiteral("litre"),  QStringLiteral("ml"),     QStringLiteral("mtr"),    QStringLiteral("m"),
-        QStringLiteral("dozen"),  QStringLiteral("doz"),    QStringLiteral("qtl"),    QStringLiteral("quintal"),
-        QStringLiteral("ton"),    QStringLiteral("tons"),   QStringLiteral("pack"),   QStringLiteral("packs"),
-        QStringLiteral("pkt"),    QStringLiteral("pkts"),   QStringLiteral("bottle"), QStringLiteral("bottles"),
-        QStringLiteral("carton"), QStringLiteral("ctn"),    QStringLiteral("tin"),    QStringLiteral("tins"),
-        QStringLiteral("bundle"), QStringLiteral("roll"),   QStringLiteral("set"),    QStringLiteral("sets"),
-        QStringLiteral("unit"),   QStringLiteral("units"),  QStringLiteral("sack"),   QStringLiteral("jar"),
+        QStringLiteral("kg"),     QStringLiteral("kgs"),     QStringLiteral("g"),
+        QStringLiteral("gm"),     QStringLiteral("gms"),     QStringLiteral("pcs"),
+        QStringLiteral("pc"),     QStringLiteral("nos"),     QStringLiteral("no"),
+        QStringLiteral("bag"),    QStringLiteral("bags"),    QStringLiteral("box"),
+        QStringLiteral("boxes"),  QStringLiteral("ltr"),     QStringLiteral("ltrs"),
+        QStringLiteral("l"),      QStringLiteral("litre"),   QStringLiteral("ml"),
+        QStringLiteral("mtr"),    QStringLiteral("m"),       QStringLiteral("dozen"),
+        QStringLiteral("doz"),    QStringLiteral("qtl"),     QStringLiteral("quintal"),
+        QStringLiteral("ton"),    QStringLiteral("tons"),    QStringLiteral("pack"),
+        QStringLiteral("packs"),  QStringLiteral("pkt"),     QStringLiteral("pkts"),
+        QStringLiteral("bottle"), QStringLiteral("bottles"), QStringLiteral("carton"),
+        QStringLiteral("ctn"),    QStringLiteral("tin"),     QStringLiteral("tins"),
+        QStringLiteral("bundle"), QStringLiteral("roll"),    QStringLiteral("set"),
+        QStringLiteral("sets"),   QStringLiteral("unit"),    QStringLiteral("units"),
+        QStringLiteral("sack"),   QStringLiteral("jar"),
     };
     return units;
 }
@@ -120,9 +124,10 @@ int digitCount(const QString &s)
 bool isSummaryText(const QString &text)
 {
     static const Rx rx(
-        QStringLiteral(R"(^\s*(?:sub[\s-]*total|total|grand\s+total|net\s+(?:amount|payable)|taxable|c\s*gst|)"
-                       R"(s\s*gst|i\s*gst|ut\s*gst|gst|tax|discount|less|round|amount|balance|invoice|bill|)"
-                       R"(inv\b|date|gstin|phone|mobile|email|page|continued|hsn|state|place)\b)"),
+        QStringLiteral(
+            R"(^\s*(?:sub[\s-]*total|total|grand\s+total|net\s+(?:amount|payable)|taxable|c\s*gst|)"
+            R"(s\s*gst|i\s*gst|ut\s*gst|gst|tax|discount|less|round|amount|balance|invoice|bill|)"
+            R"(inv\b|date|gstin|phone|mobile|email|page|continued|hsn|state|place)\b)"),
         Rx::CaseInsensitiveOption);
     return rx.match(text).hasMatch();
 }
@@ -179,7 +184,7 @@ std::vector<Token> tokensOf(const TextRow &row)
 
 // One item row: description, qty, unit, rate, amount. Nothing when the row does not hold a consistent
 // qty × rate ≈ amount (or exactly three numbers after a description, read in the header's order).
-std::optional<ExtractedInvoiceItem> parseItemRow(const TextRow &row, const Header &header, QStringList &notes)
+std::optional<ExtractedInvoiceItem> parseItemRow(const TextRow &row, const Header &header)
 {
     const std::vector<Token> tokens = tokensOf(row);
     if (tokens.size() < 4)
@@ -281,8 +286,7 @@ std::optional<ExtractedInvoiceItem> parseItemRow(const TextRow &row, const Heade
         qIndex = first;
         if (*item.quantity <= 0)
             return std::nullopt;
-        notes << QStringLiteral("Line \"%1\": quantity × rate does not match the printed amount; check it.")
-                     .arg(description);
+        item.arithmeticMismatch = true;
     } else {
         return std::nullopt;
     }
@@ -304,7 +308,8 @@ std::optional<ExtractedInvoiceItem> parseItemRow(const TextRow &row, const Heade
 std::optional<QString> invoiceNumberIn(const QString &text)
 {
     static const Rx rx(
-        QStringLiteral(R"(\b(?:invoice|inv|bill)\.?\s*(?:n[o0]|number|num|#)\.?\s*[:#.\-]?\s*([A-Za-z0-9][A-Za-z0-9\-_/.]*))"),
+        QStringLiteral(
+            R"(\b(?:invoice|inv|bill)\.?\s*(?:n[o0]|number|num|#)\.?\s*[:#.\-]?\s*([A-Za-z0-9][A-Za-z0-9\-_/.]*))"),
         Rx::CaseInsensitiveOption);
     auto it = rx.globalMatch(text);
     while (it.hasNext()) {
@@ -329,11 +334,12 @@ std::optional<double> lastAmount(const QString &text)
 
 bool isBusinessName(const QString &s)
 {
-    static const Rx rx(QStringLiteral(R"(\b(?:traders?|trading|enterprises?|agenc(?:y|ies)|stores?|mart|)"
-                                      R"(distributors?|wholesale|industries|mills?|suppliers?|company|co\.|)"
-                                      R"(corporation|pvt|private|ltd|limited|llp|sons|brothers|bros|exports?|)"
-                                      R"(imports?|foods?|agro|provisions|merchants?|associates|depot|centre|center)\b)"),
-                       Rx::CaseInsensitiveOption);
+    static const Rx rx(
+        QStringLiteral(R"(\b(?:traders?|trading|enterprises?|agenc(?:y|ies)|stores?|mart|)"
+                       R"(distributors?|wholesale|industries|mills?|suppliers?|company|co\.|)"
+                       R"(corporation|pvt|private|ltd|limited|llp|sons|brothers|bros|exports?|)"
+                       R"(imports?|foods?|agro|provisions|merchants?|associates|depot|centre|center)\b)"),
+        Rx::CaseInsensitiveOption);
     return rx.match(s).hasMatch();
 }
 
@@ -356,8 +362,9 @@ QString stripMs(QString s)
 
 QString supplierIn(const std::vector<TextRow> &rows)
 {
-    static const Rx label(QStringLiteral(R"(^\s*(?:supplier|seller|vendor|sold\s+by|from)\b\s*(?:name)?\s*[:\-]\s*(.*)$)"),
-                          Rx::CaseInsensitiveOption);
+    static const Rx label(
+        QStringLiteral(R"(^\s*(?:supplier|seller|vendor|sold\s+by|from)\b\s*(?:name)?\s*[:\-]\s*(.*)$)"),
+        Rx::CaseInsensitiveOption);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (int c = 0; c < rows[i].cells.size(); ++c) {
             const auto m = label.match(rows[i].cells[c]);
@@ -373,8 +380,9 @@ QString supplierIn(const std::vector<TextRow> &rows)
         }
     }
     // The business name at the top, before the buyer's block.
-    static const Rx buyer(QStringLiteral(R"(\b(?:bill(?:ed)?\s+to|buyer|ship(?:ped)?\s+to|consignee|customer|recipient)\b)"),
-                          Rx::CaseInsensitiveOption);
+    static const Rx buyer(
+        QStringLiteral(R"(\b(?:bill(?:ed)?\s+to|buyer|ship(?:ped)?\s+to|consignee|customer|recipient)\b)"),
+        Rx::CaseInsensitiveOption);
     std::vector<QString> candidates;
     for (std::size_t i = 0; i < rows.size() && i < 10; ++i) {
         if (buyer.match(rows[i].text()).hasMatch())
@@ -422,14 +430,16 @@ std::optional<QDate> readDate(const QString &text)
         }
     };
     if (const auto m = ymd.match(text); m.hasMatch())
-        consider(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()), m.capturedStart());
+        consider(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
+                 m.capturedStart());
     if (const auto m = dmy.match(text); m.hasMatch())
-        consider(QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()), m.capturedStart());
+        consider(QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()),
+                 m.capturedStart());
     if (const auto m = named.match(text); m.hasMatch()) {
-        static const QStringList months = {QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
-                                           QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
-                                           QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
-                                           QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+        static const QStringList months = {
+            QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
+            QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
+            QStringLiteral("sep"), QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
         const int month = static_cast<int>(months.indexOf(m.captured(2).left(3).toLower())) + 1;
         if (month > 0)
             consider(QDate(m.captured(3).toInt(), month, m.captured(1).toInt()), m.capturedStart());
@@ -460,7 +470,8 @@ std::vector<TextRow> rowsFromWords(std::vector<WordBox> words)
     int linePage = -1;
     for (const WordBox &w : words) {
         const double c = w.box.center().y();
-        if (lines.empty() || w.page != linePage || std::abs(c - lineCentre) > 0.5 * std::max(lineHeight, w.box.height())) {
+        if (lines.empty() || w.page != linePage ||
+            std::abs(c - lineCentre) > 0.5 * std::max(lineHeight, w.box.height())) {
             lines.push_back({w});
             lineCentre = c;
             lineHeight = w.box.height();
@@ -473,12 +484,14 @@ std::vector<TextRow> rowsFromWords(std::vector<WordBox> words)
         }
     }
     for (auto &line : lines) {
-        std::sort(line.begin(), line.end(), [](const WordBox &a, const WordBox &b) { return a.box.left() < b.box.left(); });
+        std::sort(line.begin(), line.end(),
+                  [](const WordBox &a, const WordBox &b) { return a.box.left() < b.box.left(); });
         // Median word height sets the gap that separates columns.
         std::vector<double> heights;
         for (const WordBox &w : line)
             heights.push_back(w.box.height());
-        std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+        std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2),
+                         heights.end());
         const double gap = heights[heights.size() / 2] * 1.2;
         TextRow row;
         QString cell;
@@ -519,7 +532,8 @@ std::vector<TextRow> rowsFromPlainText(const QString &text)
 std::vector<TextRow> rowsFromCsv(const QString &text)
 {
     std::vector<TextRow> rows;
-    const QChar sep = text.count(QLatin1Char(';')) > text.count(QLatin1Char(',')) ? QLatin1Char(';') : QLatin1Char(',');
+    const QChar sep =
+        text.count(QLatin1Char(';')) > text.count(QLatin1Char(',')) ? QLatin1Char(';') : QLatin1Char(',');
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         TextRow row;
         QString cell;
@@ -559,8 +573,9 @@ ExtractedInvoiceData parseRows(const std::vector<TextRow> &rows)
 
     // Invoice number, GSTIN and dates.
     static const Rx dueLabel(QStringLiteral(R"(\bdue\b)"), Rx::CaseInsensitiveOption);
-    static const Rx dateLabel(QStringLiteral(R"(\b(?:invoice|inv|bill)?\.?\s*(?:date|dated|dt)\b\.?\s*[:\-]?)"),
-                              Rx::CaseInsensitiveOption);
+    static const Rx dateLabel(
+        QStringLiteral(R"(\b(?:invoice|inv|bill)?\.?\s*(?:date|dated|dt)\b\.?\s*[:\-]?)"),
+        Rx::CaseInsensitiveOption);
     std::optional<QDate> labelledDate, anyDate;
     for (const TextRow &row : rows) {
         const QString text = row.text();
@@ -599,21 +614,24 @@ ExtractedInvoiceData parseRows(const std::vector<TextRow> &rows)
     for (int i = firstRow; i < static_cast<int>(rows.size()); ++i) {
         if (header.found && findHeader({rows[i]}).found)
             continue; // a header repeated on the next page
-        if (auto item = parseItemRow(rows[i], header, data.readingNotes))
+        if (auto item = parseItemRow(rows[i], header))
             data.items.push_back(*item);
     }
 
     // Totals.
-    static const Rx gstPart(QStringLiteral(R"(^\s*(?:c\s*gst|s\s*gst|i\s*gst|ut\s*gst)\b)"), Rx::CaseInsensitiveOption);
+    static const Rx gstPart(QStringLiteral(R"(^\s*(?:c\s*gst|s\s*gst|i\s*gst|ut\s*gst)\b)"),
+                            Rx::CaseInsensitiveOption);
     static const Rx discount(QStringLiteral(R"(^\s*(?:discount|less\s*:?\s*discount|trade\s+discount)\b)"),
                              Rx::CaseInsensitiveOption);
     static const Rx plainTotal(QStringLiteral(R"(^\s*total\b)"), Rx::CaseInsensitiveOption);
     std::optional<double> grandTotal, subtotal, plain, taxSum, taxTotalRead, discountRead;
-    static const Rx subAnchored(QStringLiteral(R"(^\s*(?:sub[\s\-]*total|taxable\s+(?:value|amount)|total\s+taxable)\b)"),
-                                Rx::CaseInsensitiveOption);
-    static const Rx grandAnchored(QStringLiteral(R"(^\s*(?:grand\s+total|net\s+amount|total\s+amount|invoice\s+(?:total|value|amount)|)"
-                                                 R"(amount\s+payable|net\s+payable|total\s+payable|bill\s+amount|net\s+total)\b)"),
-                                  Rx::CaseInsensitiveOption);
+    static const Rx subAnchored(
+        QStringLiteral(R"(^\s*(?:sub[\s\-]*total|taxable\s+(?:value|amount)|total\s+taxable)\b)"),
+        Rx::CaseInsensitiveOption);
+    static const Rx grandAnchored(
+        QStringLiteral(R"(^\s*(?:grand\s+total|net\s+amount|total\s+amount|invoice\s+(?:total|value|amount)|)"
+                       R"(amount\s+payable|net\s+payable|total\s+payable|bill\s+amount|net\s+total)\b)"),
+        Rx::CaseInsensitiveOption);
     static const Rx taxAnchored(QStringLiteral(R"(^\s*(?:total\s+(?:tax|gst)|gst\s+amount|tax\s+amount)\b)"),
                                 Rx::CaseInsensitiveOption);
     for (int i = header.found ? header.row + 1 : 0; i < static_cast<int>(rows.size()); ++i) {
