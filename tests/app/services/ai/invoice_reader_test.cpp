@@ -1,5 +1,4 @@
 #include "services/ai/invoice/document_extraction_service.h"
-#include "services/ai/invoice/invoice_document_reader.h"
 #include "services/ai/invoice/invoice_text_parser.h"
 #include "support/invoice_fixtures.h"
 #include "support/run_task.h"
@@ -345,29 +344,6 @@ TEST_F(InvoiceReaderTest, ImagesAndScannedPdfsAreReadByOcrWithoutInventing)
     EXPECT_GE(fieldShare, 0.9);
     EXPECT_GE(lineShare, 0.9);
     EXPECT_EQ(invented, 0);
-}
-
-TEST_F(InvoiceReaderTest, DISABLED_Dump)
-{
-    const int layout = qEnvironmentVariableIntValue("INV_LAYOUT");
-    const bool ocr = qEnvironmentVariableIsSet("INV_OCR");
-    const fx::Invoice truth = fx::all()[layout];
-    const QString file = path(ocr ? (truth.pages == 1 ? "d.png" : "d.pdf") : "t.pdf");
-    if (!ocr)
-        fx::writePdf(truth, file);
-    else if (truth.pages == 1)
-        fx::writePng(truth, file, 200);
-    else
-        fx::writeScannedPdf(truth, file, 200);
-    const auto ext =
-        file.endsWith("png") ? invoice_document::readImage(file) : invoice_document::readPdf(file);
-    for (const TextRow &r : ext.rows)
-        std::printf("ROW: %s\n", qPrintable(r.cells.join(" | ")));
-    const ExtractedInvoiceData read = DocumentExtractionService::readLocally(file);
-    for (const auto &i : read.items)
-        std::printf("ITEM: %s q=%g u=%s r=%g t=%g\n", qPrintable(i.description), i.quantity.value_or(-1),
-                    qPrintable(i.unit), i.unitPrice.value_or(-1), i.total);
-    std::printf("sub %g tax %g total %g\n", read.subtotal, read.tax, read.totalAmount);
 }
 
 TEST(InvoiceTextParser, ThreeNumbersThatDisagreeAreReadButMustBeChecked)

@@ -58,14 +58,22 @@ std::vector<WordBox> ocrWords(const QImage &source, int dpi, double *meanConfide
     if (dpi < 72)
         dpi = 300;
     QImage image = source.convertToFormat(QImage::Format_Grayscale8);
-    // Small print reads better at about 300 dpi.
+    // Small print reads better at about 300 dpi; a photo whose resolution tag is wrong (often 72) is not
+    // blown up past what a page at 300 dpi would be.
     double scale = 1.0;
     if (dpi < 280) {
-        scale = 300.0 / dpi;
-        image =
-            image.scaled(static_cast<int>(image.width() * scale), static_cast<int>(image.height() * scale),
-                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        dpi = 300;
+        scale = std::min(300.0 / dpi, 2.0);
+        const double longest = std::max(image.width(), image.height()) * scale;
+        if (longest > 3600)
+            scale = std::max(1.0, 3600.0 / std::max(image.width(), image.height()));
+        if (scale > 1.01) {
+            image = image.scaled(static_cast<int>(image.width() * scale),
+                                 static_cast<int>(image.height() * scale), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+            dpi = static_cast<int>(std::lround(dpi * scale));
+        } else {
+            scale = 1.0;
+        }
     }
     ocr.api.SetImage(image.constBits(), image.width(), image.height(), 1,
                      static_cast<int>(image.bytesPerLine()));
