@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace fx = invoice_fixtures;
 
@@ -316,6 +317,26 @@ TEST_F(InvoiceScreenTest, TheVerifiedCloudIsUsedForImagesWithItsNameAndFallsBack
     EXPECT_EQ(mimes.size(), 2);
 }
 
+TEST_F(InvoiceScreenTest, OcrRunsOffTheUiThreadSoTheWindowKeepsAnswering)
+{
+    const auto screen = open();
+    const QString png = dir.filePath(QStringLiteral("bill.png"));
+    ASSERT_TRUE(fx::writePng(fx::gstTaxInvoice(), png, 200));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    QCoro::Task<> task = screen->extract(png);
+    EXPECT_TRUE(screen->isExtracting());
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("selectFile"))->isEnabled());
+    runTask(std::move(task));
+    EXPECT_FALSE(screen->isExtracting());
+    ASSERT_TRUE(screen->current());
+    EXPECT_EQ(screen->current()->items.size(), 5u);
+    // OCR takes well over a second; the event loop ran all along.
+    EXPECT_GT(ticks, 10);
+}
+
 TEST_F(InvoiceScreenTest, TheShellRoutesToTheReader)
 {
     EXPECT_EQ(MainLayout::resolveRoute(QStringLiteral("/ai_invoice")).screen, Screen::aiInvoice);
@@ -360,4 +381,8 @@ TEST_F(InvoiceScreenTest, DISABLED_InvoiceShots)
             screen->current()->items[static_cast<std::size_t>(i)].suggestedProductId)
             choose(screen->productPicker(i), QStringLiteral("Suggested:"));
     shoot(QStringLiteral("invoice_3_png_picked.png"));
+    choose(screen->productPicker(2), QStringLiteral("Jaggery"));
+    screen->supplierField()->setText(QStringLiteral("Lakshmi Agencies"));
+    screen->confirmAndSave();
+    shoot(QStringLiteral("invoice_4_confirm.png"));
 }
