@@ -21,7 +21,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Part 6.7: reads a supplier's invoice file into ExtractedInvoiceData, through the verified cloud model
+// Reads a supplier's invoice file into ExtractedInvoiceData, through the verified cloud model
 // or the local reader, then checks it against the ledger. Reading runs off the UI thread; the store is
 // used on the UI thread only.
 class DocumentExtractionService final
