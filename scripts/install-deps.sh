@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
   libqt6svg6 libqt6charts6 libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libpoppler-qt6-dev
+  libtesseract-dev tesseract-ocr-eng
   libsqlite3-dev sqlite3 libssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core

@@ -8,6 +8,7 @@
 #include "views/ai/business_risk_screen.h"
 #include "views/ai/financial_intelligence_screen.h"
 #include "views/ai/inventory_intelligence_screen.h"
+#include "views/ai/invoice_ai_screen.h"
 #include "views/ai/sales_forecast_screen.h"
 #include "views/bills/bill_list_screen.h"
 #include "views/buyers/buyer_details_screen.h"
@@ -164,6 +165,11 @@ QWidget *aiFinance(const RouteTarget &, const Navigate &onNavigate)
     return new FinancialIntelligenceScreen(onNavigate);
 }
 
+QWidget *aiInvoice(const RouteTarget &, const Navigate &onNavigate)
+{
+    return new InvoiceAiScreen(onNavigate);
+}
+
 QWidget *aiForecast(const RouteTarget &, const Navigate &onNavigate)
 {
     return new SalesForecastScreen(onNavigate);
@@ -214,7 +220,7 @@ Factory factoryFor(Screen screen)
     case Screen::aiFinance:
         return &aiFinance;
     case Screen::aiInvoice:
-        return &dashboard;
+        return &aiInvoice;
     case Screen::aiForecast:
         return &aiForecast;
     case Screen::aiRisks:
