@@ -8,6 +8,7 @@ packages=(
   libqt6svg6 libqt6charts6 libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libpoppler-qt6-dev
   libsqlite3-dev sqlite3 libssl-dev nlohmann-json3-dev
+  postgresql libpq-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth python3 clang-format
