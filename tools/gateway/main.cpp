@@ -118,6 +118,9 @@ int main(int argc, char *argv[])
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         options.log("listening on http://" + options.host + ':' + std::to_string(server.port()));
+        if (options.host != "127.0.0.1" && options.host != "localhost" && options.host != "::1")
+            options.log("plain http beyond this machine: put a TLS proxy in front, the app sends keys and "
+                        "connection strings only over https");
         server.run();
         g_server = nullptr;
         return 0;
