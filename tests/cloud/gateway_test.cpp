@@ -50,23 +50,22 @@ TEST_F(GatewayTest, FirstStartCreatesEveryCloudTableWithTheLocalColumns)
     // The local definitions as SQLite reads them.
     SqliteConnection scratch(QStringLiteral(":memory:"));
     Executor local(scratch);
-    const char *tables[] = {"roles",           "users",
-                            "categories",      "vendors",
-                            "customers",       "products",
-                            "vendor_products", "purchases",
-                            "purchase_items",  "stock_batches",
-                            "stock_movements", "sales",
-                            "sale_items",      "fifo_batch_consumption",
-                            "payments",        "audit_logs"};
-    for (const char *table : tables) {
+    // Every local table but the sync bookkeeping has its cloud table.
+    std::vector<std::string> tables;
+    for (const QString &name : DatabaseMigrations::tableNames()) {
+        if (name != QLatin1String("sync_metadata") && name != QLatin1String("sync_log"))
+            tables.push_back(name.toStdString());
+    }
+    ASSERT_EQ(tables.size(), 16u);
+    for (const std::string &table : tables) {
         SCOPED_TRACE(table);
-        local.execute(DatabaseMigrations::tableDefinition(QString::fromLatin1(table)));
-        const std::set<std::string> cloud = columnsOf(*m_db, std::string("neon_") + table);
+        local.execute(DatabaseMigrations::tableDefinition(QString::fromStdString(table)));
+        const std::set<std::string> cloud = columnsOf(*m_db, "neon_" + table);
         for (const char *extra : {"tenant_id:text", "local_id:bigint", "created_at:text", "updated_at:text",
                                   "synced_at:timestamp with time zone"})
             EXPECT_TRUE(cloud.count(extra)) << extra;
         for (const Row &info :
-             local.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)))) {
+             local.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(QString::fromStdString(table)))) {
             const std::string name = std::get<QString>(info.value(u"name")).toStdString();
             const std::string type = std::get<QString>(info.value(u"type")).toStdString();
             if (name == "id" || name == "password_hash")

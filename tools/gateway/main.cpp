@@ -1,5 +1,6 @@
 #include "api_keys.h"
 #include "cloud_schema.h"
+#include "command_line.h"
 #include "gateway_server.h"
 #include "pg_connection.h"
 
@@ -22,26 +23,14 @@ void onSignal(int)
         g_server->stop();
 }
 
-void print(FILE *stream, const std::string &text)
-{
-    std::fputs(text.c_str(), stream);
-    std::fflush(stream);
-}
-
-[[noreturn]] void fail(const std::string &message, int code = 1)
-{
-    print(stderr, "ledgerbay-gateway: " + message + "\n");
-    std::exit(code);
-}
+using command_line::fail;
+using command_line::print;
 
 std::string databaseUrl(const QCommandLineParser &parser)
 {
-    if (parser.isSet(QStringLiteral("database")))
-        return parser.value(QStringLiteral("database")).toStdString();
-    for (const char *name : {"LEDGERBAY_GATEWAY_DATABASE_URL", "DATABASE_URL"}) {
-        if (const char *value = std::getenv(name); value && *value)
-            return value;
-    }
+    std::string url = command_line::databaseUrl(parser, {"LEDGERBAY_GATEWAY_DATABASE_URL", "DATABASE_URL"});
+    if (!url.empty())
+        return url;
     fail(
         "no database: set LEDGERBAY_GATEWAY_DATABASE_URL (or DATABASE_URL) to a PostgreSQL connection string",
         2);

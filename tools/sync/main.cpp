@@ -1,5 +1,6 @@
 #include "cloud_restore.h"
 #include "cloud_schema.h"
+#include "command_line.h"
 #include "sync_status.h"
 
 #include "core/app_config.h"
@@ -15,28 +16,15 @@
 
 namespace {
 
-void print(FILE *stream, const std::string &text)
-{
-    std::fputs(text.c_str(), stream);
-    std::fflush(stream);
-}
-
-[[noreturn]] void fail(const std::string &message, int code = 1)
-{
-    print(stderr, "ledgerbay-sync: " + message + "\n");
-    std::exit(code);
-}
+using command_line::fail;
+using command_line::print;
 
 // --database, else the environment, else the application's .env; empty when none is set.
 std::string databaseUrl(const QCommandLineParser &parser)
 {
-    if (parser.isSet(QStringLiteral("database")))
-        return parser.value(QStringLiteral("database")).toStdString();
-    for (const char *name : {"DATABASE_URL", "NEON_DATABASE_URL", "DATABASE_URL_UNPOOLED"}) {
-        if (const char *value = std::getenv(name); value && *value)
-            return value;
-    }
-    return AppConfig::databaseUrl().value_or(QString()).toStdString();
+    const std::string url =
+        command_line::databaseUrl(parser, {"DATABASE_URL", "NEON_DATABASE_URL", "DATABASE_URL_UNPOOLED"});
+    return url.empty() ? AppConfig::databaseUrl().value_or(QString()).toStdString() : url;
 }
 
 std::string setting(const char *name, const std::optional<QString> &fromEnvFile)
