@@ -55,14 +55,43 @@ void PgConnection::checkConnected()
     exec("SET extra_float_digits = 3");
 }
 
-PgResult PgConnection::exec(const std::string &sql, const PgParams &params)
+namespace {
+
+std::vector<const char *> pointers(const PgParams &params)
 {
     std::vector<const char *> values;
     values.reserve(params.size());
     for (const auto &p : params)
         values.push_back(p ? p->c_str() : nullptr);
-    PGresult *raw = PQexecParams(m_conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                 values.data(), nullptr, nullptr, 0);
+    return values;
+}
+
+} // namespace
+
+PgResult PgConnection::exec(const std::string &sql, const PgParams &params)
+{
+    const std::vector<const char *> values = pointers(params);
+    return checked(PQexecParams(m_conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                values.data(), nullptr, nullptr, 0));
+}
+
+PgResult PgConnection::execPrepared(const std::string &sql, const PgParams &params)
+{
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end() && m_prepared.size() >= 256)
+        return exec(sql, params); // callers with ever new statements do not fill the server's memory
+    if (it == m_prepared.end()) {
+        const std::string name = "s" + std::to_string(m_prepared.size() + 1);
+        checked(PQprepare(m_conn.get(), name.c_str(), sql.c_str(), 0, nullptr));
+        it = m_prepared.emplace(sql, name).first;
+    }
+    const std::vector<const char *> values = pointers(params);
+    return checked(PQexecPrepared(m_conn.get(), it->second.c_str(), static_cast<int>(values.size()),
+                                  values.data(), nullptr, nullptr, 0));
+}
+
+PgResult PgConnection::checked(PGresult *raw)
+{
     PgResult result(raw);
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

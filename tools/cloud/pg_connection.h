@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A failed statement or connection: PostgreSQL's own message and, for a statement, its SQLSTATE.
@@ -61,13 +62,17 @@ public:
     PgConnection &operator=(const PgConnection &) = delete;
 
     PgResult exec(const std::string &sql, const PgParams &params = {});
+    // The same through a statement prepared on first use and kept for this connection's life.
+    PgResult execPrepared(const std::string &sql, const PgParams &params);
     bool healthy() const { return PQstatus(m_conn.get()) == CONNECTION_OK; }
     PGconn *handle() const { return m_conn.get(); }
 
 private:
     void checkConnected();
+    PgResult checked(PGresult *raw);
 
     std::unique_ptr<PGconn, decltype(&PQfinish)> m_conn;
+    std::unordered_map<std::string, std::string> m_prepared; // SQL -> statement name
 };
 
 // BEGIN … COMMIT, rolled back when it goes out of scope uncommitted.

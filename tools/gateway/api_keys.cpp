@@ -56,8 +56,12 @@ std::optional<std::string> tenantOf(PgConnection &db, const std::string &key)
 {
     if (key.empty())
         return std::nullopt;
-    const PgResult result =
-        db.exec("SELECT tenant_id FROM gateway_api_keys WHERE key_hash = $1", {sha256Hex(key)});
+    return tenantOfHash(db, sha256Hex(key));
+}
+
+std::optional<std::string> tenantOfHash(PgConnection &db, const std::string &keyHash)
+{
+    const PgResult result = db.exec("SELECT tenant_id FROM gateway_api_keys WHERE key_hash = $1", {keyHash});
     if (result.rows() == 0)
         return std::nullopt;
     return result.text(0, 0);

@@ -15,6 +15,7 @@ std::string create(PgConnection &db, const std::string &tenant, const std::strin
 
 // The tenant the key belongs to, or nothing for an unknown key.
 std::optional<std::string> tenantOf(PgConnection &db, const std::string &key);
+std::optional<std::string> tenantOfHash(PgConnection &db, const std::string &keyHash);
 
 std::string sha256Hex(const std::string &text);
 

@@ -178,9 +178,21 @@ std::string GatewayServer::authenticate(PgConnection &db, const httplib::Request
     const std::string key = request.get_header_value("x-api-key");
     if (key.empty())
         throw HttpError(401, "The x-api-key header is missing");
-    const auto tenant = api_keys::tenantOf(db, key);
+    const std::string hash = api_keys::sha256Hex(key);
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(m_cacheMutex);
+        const auto it = m_keys.find(hash);
+        if (it != m_keys.end() && now - it->second.second < std::chrono::minutes(1))
+            return it->second.first;
+    }
+    const auto tenant = api_keys::tenantOfHash(db, hash);
     if (!tenant)
         throw HttpError(401, "The API key is not valid");
+    std::lock_guard lock(m_cacheMutex);
+    if (m_keys.size() > 10000)
+        m_keys.clear();
+    m_keys[hash] = {*tenant, now};
     return *tenant;
 }
 
@@ -207,7 +219,16 @@ void GatewayServer::handleBatch(const httplib::Request &request, httplib::Respon
         auto db = m_pool->take();
         const std::string tenant = authenticate(*db, request);
         const sync_batch::Batch batch = sync_batch::parse(parseBody(request), tenant);
-        sync_batch::apply(*db, batch);
+        bool tenantExists = false;
+        {
+            std::lock_guard lock(m_cacheMutex);
+            tenantExists = m_tenants.count(tenant) != 0;
+        }
+        sync_batch::apply(*db, batch, tenantExists);
+        {
+            std::lock_guard lock(m_cacheMutex);
+            m_tenants.insert(tenant);
+        }
         log("batch " + batch.table->cloud + " tenant " + tenant + ": " + std::to_string(batch.records) +
             " upserted, " + std::to_string(batch.deletions.size()) + " deleted");
         reply(response, 200,

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 class SqlOverHttp;
@@ -49,6 +53,10 @@ private:
     void log(const std::string &line) const;
 
     Options m_options;
+    // Keys seen in the last minute (by hash) and tenants whose row exists, so a batch costs fewer trips.
+    std::mutex m_cacheMutex;
+    std::map<std::string, std::pair<std::string, std::chrono::steady_clock::time_point>> m_keys;
+    std::set<std::string> m_tenants;
     std::unique_ptr<Pool> m_pool;
     std::unique_ptr<SqlOverHttp> m_sql;
     std::unique_ptr<httplib::Server> m_server;

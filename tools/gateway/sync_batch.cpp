@@ -195,16 +195,22 @@ Batch parse(const json &body, const std::string &keyTenant)
     return batch;
 }
 
-void apply(PgConnection &db, const Batch &batch)
+void ensureTenant(PgConnection &db, const std::string &tenant)
 {
-    PgTransaction transaction(db);
-    std::string owner = batch.tenant;
+    std::string owner = tenant;
     if (owner.rfind("tenant_", 0) == 0)
         owner.erase(0, 7);
     std::replace(owner.begin(), owner.end(), '_', '.');
     db.exec("INSERT INTO tenants (id, business_name, owner_email) VALUES ($1, $2, $3) ON CONFLICT (id) DO "
             "NOTHING",
-            {batch.tenant, std::string("Subscriber Business"), owner});
+            {tenant, std::string("Subscriber Business"), owner});
+}
+
+void apply(PgConnection &db, const Batch &batch, bool tenantExists)
+{
+    PgTransaction transaction(db);
+    if (!tenantExists)
+        ensureTenant(db, batch.tenant);
     if (!batch.deletions.empty()) {
         std::string ids = "{";
         for (std::size_t i = 0; i < batch.deletions.size(); ++i)
@@ -214,8 +220,9 @@ void apply(PgConnection &db, const Batch &batch)
                     " WHERE tenant_id = $1 AND local_id = ANY($2::bigint[])",
                 {batch.tenant, ids});
     }
+    // A full batch of a table has the same text every time: planned once per connection.
     for (const Statement &s : batch.upserts)
-        db.exec(s.sql, s.params);
+        db.execPrepared(s.sql, s.params);
     transaction.commit();
 }
 

@@ -30,7 +30,7 @@ struct Batch
 // HttpError (400 for a malformed body or an unknown table or column, 403 for another tenant's rows).
 Batch parse(const nlohmann::ordered_json &body, const std::string &keyTenant);
 
-// Deletions, then the upserts, in one transaction.
-void apply(PgConnection &db, const Batch &batch);
+// Deletions, then the upserts, in one transaction; the tenant's row is made first unless `tenantExists`.
+void apply(PgConnection &db, const Batch &batch, bool tenantExists = false);
 
 } // namespace sync_batch
