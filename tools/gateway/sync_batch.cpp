@@ -208,6 +208,11 @@ void ensureTenant(PgConnection &db, const std::string &tenant)
 
 void apply(PgConnection &db, const Batch &batch, bool tenantExists)
 {
+    // A lone statement is a transaction of its own: two round trips fewer for the usual batch.
+    if (tenantExists && batch.deletions.empty() && batch.upserts.size() == 1) {
+        db.execPrepared(batch.upserts.front().sql, batch.upserts.front().params);
+        return;
+    }
     PgTransaction transaction(db);
     if (!tenantExists)
         ensureTenant(db, batch.tenant);
