@@ -4,6 +4,7 @@
 #include "database/database_migrations.h"
 #include "database/sqlite/executor.h"
 #include "database/sqlite/sqlite_connection.h"
+#include "sync_status.h"
 
 #include <set>
 
@@ -303,4 +304,25 @@ TEST_F(GatewayTest, ReconcileGivesTheTenantsOwnFigures)
     EXPECT_EQ(s["sale_invoices_count"], 3);
     EXPECT_DOUBLE_EQ(s["sale_total_amount"].get<double>(), 400.0);
     EXPECT_DOUBLE_EQ(s["sale_paid_amount"].get<double>(), 310.5);
+}
+
+TEST_F(GatewayTest, StatusCountsComeThroughTheGatewayOnlyOverASafeAddress)
+{
+    const std::string key = keyFor("tenant_a");
+    const auto r = postJson("/api/v1/sync/batch",
+                            batch("tenant_a", "neon_products", {product(1, "Rice"), product(2, "Dal")}), key);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200);
+    const std::string local = "http://127.0.0.1:" + std::to_string(m_server->port()) + "/";
+    const auto counts = sync_status::cloudCountsByGateway(local, key, "tenant_a");
+    EXPECT_EQ(counts.at("neon_products"), 2);
+    EXPECT_EQ(counts.at("neon_sales"), 0);
+    EXPECT_EQ(counts.size(), 16u);
+    EXPECT_THROW(sync_status::cloudCountsByGateway(local, key, "tenant_b"), std::runtime_error);
+    // The key would cross the network in the clear: refused before any request.
+    const std::size_t before = logLines().size();
+    EXPECT_THROW(sync_status::cloudCountsByGateway("http://192.0.2.1:" + std::to_string(m_server->port()),
+                                                   key, "tenant_a"),
+                 std::runtime_error);
+    EXPECT_EQ(logLines().size(), before);
 }
