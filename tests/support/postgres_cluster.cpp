@@ -87,7 +87,10 @@ bool PostgresCluster::start()
         m_error = QStringLiteral("initdb not found (install the postgresql package)");
         return false;
     }
-    m_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ledgerbay-pg-XXXXXX"));
+    // As root the cluster runs as nobody, who must reach the folder: /tmp rather than a private TMPDIR.
+    const QString base =
+        geteuid() == 0 && QDir(QStringLiteral("/tmp")).exists() ? QStringLiteral("/tmp") : QDir::tempPath();
+    m_root = std::make_unique<QTemporaryDir>(base + QStringLiteral("/ledgerbay-pg-XXXXXX"));
     if (!m_root->isValid()) {
         m_error = QStringLiteral("no temporary folder");
         return false;
