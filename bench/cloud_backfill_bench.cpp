@@ -5,6 +5,7 @@
 #include "bench_stores.h"
 
 #include "api_keys.h"
+#include "cloud_record.h"
 #include "cloud_schema.h"
 #include "database/sqlite/executor.h"
 #include "database/sqlite/sqlite_connection.h"
@@ -54,17 +55,6 @@ QString storePath()
     return QDir(bench::storeFolder(History::OneYear)).filePath(QStringLiteral("business.db"));
 }
 
-json cell(const Value &v)
-{
-    if (std::holds_alternative<std::int64_t>(v))
-        return std::get<std::int64_t>(v);
-    if (std::holds_alternative<double>(v))
-        return std::get<double>(v);
-    if (std::holds_alternative<QString>(v))
-        return std::get<QString>(v).toStdString();
-    return nullptr;
-}
-
 void emptyCloud()
 {
     PgConnection db(g_cloud->url);
@@ -95,18 +85,8 @@ void gatewayBackfill(benchmark::State &state)
                     break;
                 json records = json::array();
                 for (const Row &row : batch) {
-                    json record = {{"tenant_id", kTenant}};
-                    for (const auto &[column, value] : row) {
-                        if (column == QLatin1String("id")) {
-                            record["local_id"] = cell(value);
-                            after = std::get<std::int64_t>(value);
-                        } else if (column == QLatin1String("is_active")) {
-                            record["is_active"] = cell(value) == json(1);
-                        } else if (column != QLatin1String("password_hash")) {
-                            record[column.toStdString()] = cell(value);
-                        }
-                    }
-                    records.push_back(std::move(record));
+                    records.push_back(cloud_record::fromRow(row, kTenant));
+                    after = std::get<std::int64_t>(row.value(u"id"));
                 }
                 const json body = {
                     {"tenant_id", kTenant}, {"table", t.cloud}, {"records", std::move(records)}};
@@ -171,8 +151,9 @@ void psqlCopy(benchmark::State &state)
                 if (column == QLatin1String("password_hash"))
                     continue;
                 line += ',';
-                line += column == QLatin1String("is_active") ? (cell(value) == json(1) ? "true" : "false")
-                                                             : csvField(value);
+                line += column == QLatin1String("is_active")
+                            ? (cloud_record::jsonValue(value) == json(1) ? "true" : "false")
+                            : csvField(value);
             }
             line += '\n';
             out.write(line.data(), static_cast<qint64>(line.size()));

@@ -1,5 +1,6 @@
 #include "gateway_fixture.h"
 
+#include "cloud_record.h"
 #include "cloud_restore.h"
 #include "cloud_schema.h"
 #include "core/app_paths.h"
@@ -14,17 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-json cell(const Value &v)
-{
-    if (std::holds_alternative<std::int64_t>(v))
-        return std::get<std::int64_t>(v);
-    if (std::holds_alternative<double>(v))
-        return std::get<double>(v);
-    if (std::holds_alternative<QString>(v))
-        return std::get<QString>(v).toStdString();
-    return nullptr;
-}
 
 Rows tableRows(SqliteConnection &db, const std::string &table, bool withoutPassword = true)
 {
@@ -95,16 +85,7 @@ protected:
                 records = json::array();
             };
             for (const Row &row : rows) {
-                json record = {{"tenant_id", m_tenant}};
-                for (const auto &[column, value] : row) {
-                    if (column == QLatin1String("id"))
-                        record["local_id"] = cell(value);
-                    else if (column == QLatin1String("is_active"))
-                        record["is_active"] = cell(value) == json(1);
-                    else if (column != QLatin1String("password_hash"))
-                        record[column.toStdString()] = cell(value);
-                }
-                records.push_back(std::move(record));
+                records.push_back(cloud_record::fromRow(row, m_tenant));
                 if (records.size() == 50)
                     send(json::array());
             }
