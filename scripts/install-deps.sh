@@ -9,6 +9,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libpoppler-qt6-dev
   libtesseract-dev tesseract-ocr-eng
   libsqlite3-dev sqlite3 libssl-dev nlohmann-json3-dev
+  postgresql libpq-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth python3 clang-format

@@ -1,0 +1,79 @@
+#include "gateway_fixture.h"
+
+#include "api_keys.h"
+
+void GatewayTest::SetUp()
+{
+    REQUIRE_POSTGRES();
+    m_url = PostgresCluster::shared().createDatabase().toStdString();
+    startGateway();
+    m_db = std::make_unique<PgConnection>(m_url);
+}
+
+void GatewayTest::TearDown()
+{
+    stopGateway();
+}
+
+void GatewayTest::startGateway(std::size_t maxBodyBytes)
+{
+    stopGateway();
+    GatewayServer::Options options;
+    options.databaseUrl = m_url;
+    options.port = 0;
+    options.maxBodyBytes = maxBodyBytes;
+    options.log = [this](const std::string &line) {
+        std::lock_guard lock(m_logMutex);
+        m_log.push_back(line);
+    };
+    m_server = std::make_unique<GatewayServer>(options);
+    m_thread = std::thread([server = m_server.get()] { server->run(); });
+}
+
+void GatewayTest::stopGateway()
+{
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+}
+
+std::string GatewayTest::keyFor(const std::string &tenant)
+{
+    PgConnection db(m_url);
+    return api_keys::create(db, tenant, "Test Shop", "owner@example.com");
+}
+
+httplib::Result GatewayTest::post(const std::string &path, const std::string &body,
+                                  const httplib::Headers &headers)
+{
+    httplib::Client client("127.0.0.1", m_server->port());
+    client.set_read_timeout(30);
+    return client.Post(path.c_str(), headers, body, "application/json");
+}
+
+httplib::Result GatewayTest::postJson(const std::string &path, const json &body, const std::string &key)
+{
+    return post(path, body.dump(), {{"x-api-key", key}});
+}
+
+json GatewayTest::cloudRows(const std::string &table, const std::string &tenant, const std::string &columns)
+{
+    const PgResult r = m_db->exec("SELECT coalesce(json_agg(t ORDER BY local_id), '[]')::text FROM (SELECT " +
+                                      columns + " FROM " + table + " WHERE tenant_id = $1) t",
+                                  {tenant});
+    return json::parse(r.text(0, 0));
+}
+
+long long GatewayTest::count(const std::string &table, const std::string &tenant)
+{
+    return std::stoll(
+        m_db->exec("SELECT count(*) FROM " + table + " WHERE tenant_id = $1", {tenant}).text(0, 0));
+}
+
+std::vector<std::string> GatewayTest::logLines()
+{
+    std::lock_guard lock(m_logMutex);
+    return m_log;
+}
