@@ -44,9 +44,14 @@ void ensure(Executor &db)
         db.execute(QStringLiteral(
             "CREATE INDEX idx_sync_changes_row ON sync_changes (table_name, row_id, seq)"));
     }
-    if (!DatabaseMigrations::tableExists(db, QLatin1String(kWatch)))
+    if (!DatabaseMigrations::tableExists(db, QLatin1String(kWatch))) {
         db.execute(QStringLiteral("CREATE TABLE sync_watch (table_name TEXT PRIMARY KEY, "
                                   "watched_id INTEGER NOT NULL DEFAULT 0)"));
+        // A store that synced before it had a journal: the rows it sent are the cloud's already.
+        if (DatabaseMigrations::tableExists(db, QStringLiteral("sync_metadata")))
+            db.execute(QStringLiteral("INSERT OR IGNORE INTO sync_watch (table_name, watched_id) "
+                                      "SELECT table_name, COALESCE(last_synced_id, 0) FROM sync_metadata"));
+    }
     for (const QString &table : syncedTables()) {
         if (!DatabaseMigrations::tableExists(db, table))
             continue;

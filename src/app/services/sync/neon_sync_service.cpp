@@ -209,6 +209,7 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
     std::int64_t totalRecords = 0;
     try {
         tenant = tenantId();
+        db.database(); // a store not opened yet has no file to back up
         p.backupPath = makeBackup();
         book.startSyncSession(p.backupPath, sessionId,
                             historical ? QStringLiteral("historical_backfill") : QStringLiteral("incremental"));

@@ -219,7 +219,8 @@ TEST_F(NeonSyncServiceTest, AFailedBatchIsLoggedAndTheNextIncrementalRunResumesA
     gateway.batchSizes.clear();
     const SyncProgress resumed = run(false);
     ASSERT_EQ(resumed.stage, SyncStage::completed);
-    EXPECT_EQ(resumed.recordsSynced, 20);
+    // The rest of categories, then the tables the failed run never reached (the seeded buyer).
+    EXPECT_EQ(resumed.recordsSynced, 20 + scalar(QStringLiteral("SELECT COUNT(*) FROM customers")));
     EXPECT_EQ(gateway.batchSizes["neon_categories"], (std::vector<int>{20}));
     EXPECT_EQ(gateway.batchSizes.count("neon_roles"), 0u);
     expectCloudEqualsStore();
