@@ -164,13 +164,17 @@ QCoro::Task<NeonSyncService::Json> NeonSyncService::discoverLocalRecords()
     }
     m_discovering = false;
     notifyListeners();
-    co_return *m_discovery;
+    // A copy: the task's result is moved out of whatever co_return names.
+    Json summary = *m_discovery;
+    co_return summary;
 }
 
 QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool historical)
 {
-    if (m_progress.isRunning())
-        co_return m_progress;
+    if (m_progress.isRunning()) {
+        SyncProgress current = m_progress; // the task's result is moved out of what co_return names
+        co_return current;
+    }
 
     DatabaseHelper &db = DatabaseHelper::instance();
     SyncBookkeeping book(db);
@@ -375,5 +379,5 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
     p.tablesCompleted = tableCount;
     p.error.reset();
     setProgress(p);
-    co_return m_progress;
+    co_return p;
 }
