@@ -2,8 +2,8 @@
 
 #include "database/bill_listing_index.h"
 #include "database/payment_listing_index.h"
-#include "database/sync_journal.h"
 #include "database/sqlite/sqlite_connection.h"
+#include "database/sync_journal.h"
 #include "format/date_time_text.h"
 
 #include <QHash>

@@ -24,7 +24,8 @@ public:
     std::int64_t startSyncSession(const std::optional<QString> &backupPath, const QString &sessionId,
                                   const QString &syncType);
     void completeSyncSession(const QString &sessionId, const QString &status, std::int64_t syncedRecords,
-                             std::int64_t totalRecords, const std::optional<QString> &errorMessage = std::nullopt,
+                             std::int64_t totalRecords,
+                             const std::optional<QString> &errorMessage = std::nullopt,
                              std::int64_t failedRecords = 0);
     void updateSyncMetadata(const QString &syncedAt, std::int64_t lastSyncedId, std::int64_t recordsSynced,
                             const QString &tableName);

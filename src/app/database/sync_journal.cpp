@@ -19,14 +19,14 @@ QString triggerBody(const QString &table, const char *event, const char *row, co
 const QStringList &syncedTables()
 {
     static const QStringList tables = {
-        QStringLiteral("roles"),          QStringLiteral("users"),
-        QStringLiteral("categories"),     QStringLiteral("vendors"),
-        QStringLiteral("customers"),      QStringLiteral("products"),
+        QStringLiteral("roles"),           QStringLiteral("users"),
+        QStringLiteral("categories"),      QStringLiteral("vendors"),
+        QStringLiteral("customers"),       QStringLiteral("products"),
         QStringLiteral("vendor_products"), QStringLiteral("purchases"),
-        QStringLiteral("purchase_items"), QStringLiteral("stock_batches"),
+        QStringLiteral("purchase_items"),  QStringLiteral("stock_batches"),
         QStringLiteral("stock_movements"), QStringLiteral("sales"),
-        QStringLiteral("sale_items"),     QStringLiteral("fifo_batch_consumption"),
-        QStringLiteral("payments"),       QStringLiteral("audit_logs"),
+        QStringLiteral("sale_items"),      QStringLiteral("fifo_batch_consumption"),
+        QStringLiteral("payments"),        QStringLiteral("audit_logs"),
     };
     return tables;
 }
@@ -39,10 +39,11 @@ bool isJournalTable(const QString &name)
 void ensure(Executor &db)
 {
     if (!DatabaseMigrations::tableExists(db, QLatin1String(kChanges))) {
-        db.execute(QStringLiteral("CREATE TABLE sync_changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                  "table_name TEXT NOT NULL, row_id INTEGER NOT NULL, change TEXT NOT NULL)"));
-        db.execute(QStringLiteral(
-            "CREATE INDEX idx_sync_changes_row ON sync_changes (table_name, row_id, seq)"));
+        db.execute(
+            QStringLiteral("CREATE TABLE sync_changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "table_name TEXT NOT NULL, row_id INTEGER NOT NULL, change TEXT NOT NULL)"));
+        db.execute(
+            QStringLiteral("CREATE INDEX idx_sync_changes_row ON sync_changes (table_name, row_id, seq)"));
     }
     if (!DatabaseMigrations::tableExists(db, QLatin1String(kWatch))) {
         db.execute(QStringLiteral("CREATE TABLE sync_watch (table_name TEXT PRIMARY KEY, "

@@ -1,5 +1,6 @@
 #include "services/sync_service.h"
 
+#include "core/value_json.h"
 #include "database/database_helper.h"
 #include "format/date_time_text.h"
 #include "models/model_parsing.h"
@@ -26,17 +27,6 @@ using Json = nlohmann::ordered_json;
     throw std::runtime_error(text.toStdString());
 }
 
-Json toJson(const Value &value)
-{
-    if (const auto *i = std::get_if<std::int64_t>(&value))
-        return *i;
-    if (const auto *d = std::get_if<double>(&value))
-        return *d;
-    if (const auto *s = std::get_if<QString>(&value))
-        return s->toStdString();
-    return nullptr;
-}
-
 // A file value as the store keeps it: booleans as 1 and 0.
 Value toValue(const Json &value, const QString &where)
 {
@@ -59,7 +49,7 @@ Json readTable(DatabaseHelper &db, const QString &table)
     for (const Row &row : db.query(table)) {
         Json object = Json::object();
         for (const auto &[column, value] : row)
-            object[column.toStdString()] = toJson(value);
+            object[column.toStdString()] = valueToJson(value);
         rows.push_back(std::move(object));
     }
     return rows;
@@ -154,12 +144,14 @@ const Json *section(const Json &file, const char *key)
     return &*it;
 }
 
-std::int64_t importParties(Executor &ex, const Json *entries, const QString &table, const QStringList &columns)
+std::int64_t importParties(Executor &ex, const Json *entries, const QString &table,
+                           const QStringList &columns)
 {
     if (!entries)
         return 0;
     PartyIndex index;
-    for (const Row &row : ex.query(table, {{QStringLiteral("name"), QStringLiteral("phone")}, {}, {}, {}, {}}))
+    for (const Row &row :
+         ex.query(table, {{QStringLiteral("name"), QStringLiteral("phone")}, {}, {}, {}, {}}))
         index.add(asString(row.value(u"name")), asString(row.value(u"phone")));
     std::int64_t added = 0;
     int n = 0;
@@ -232,7 +224,8 @@ QCoro::Task<SyncService::ImportCounts> SyncService::importData(QString path)
         ImportCounts added;
         if (products) {
             QSet<QString> names;
-            for (const Row &row : ex.query(QStringLiteral("products"), {{QStringLiteral("name")}, {}, {}, {}, {}}))
+            for (const Row &row :
+                 ex.query(QStringLiteral("products"), {{QStringLiteral("name")}, {}, {}, {}, {}}))
                 names.insert(asString(row.value(u"name")).toLower());
             int n = 0;
             for (const Json &entry : *products) {
@@ -259,7 +252,8 @@ QCoro::Task<SyncService::ImportCounts> SyncService::importData(QString path)
                     std::int64_t stamp = QDateTime::currentMSecsSinceEpoch();
                     do
                         product.sku = QStringLiteral("SYNC-%1").arg(stamp++);
-                    while (!ex.rawQuery(QStringLiteral("SELECT 1 FROM products WHERE sku = ?"), {product.sku}).empty());
+                    while (!ex.rawQuery(QStringLiteral("SELECT 1 FROM products WHERE sku = ?"), {product.sku})
+                                .empty());
                 }
                 ex.insert(QStringLiteral("products"), product.toMap());
                 names.insert(product.name.toLower());
@@ -267,14 +261,14 @@ QCoro::Task<SyncService::ImportCounts> SyncService::importData(QString path)
             }
         }
         added.vendors = importParties(ex, vendors, QStringLiteral("vendors"),
-                                      {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("email"),
-                                       QStringLiteral("address"), QStringLiteral("created_at"),
-                                       QStringLiteral("updated_at")});
+                                      {QStringLiteral("name"), QStringLiteral("phone"),
+                                       QStringLiteral("email"), QStringLiteral("address"),
+                                       QStringLiteral("created_at"), QStringLiteral("updated_at")});
         added.customers = importParties(
             ex, customers, QStringLiteral("customers"),
-            {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("email"), QStringLiteral("address"),
-             QStringLiteral("gst_number"), QStringLiteral("notes"), QStringLiteral("is_active"),
-             QStringLiteral("created_at"), QStringLiteral("updated_at")});
+            {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("email"),
+             QStringLiteral("address"), QStringLiteral("gst_number"), QStringLiteral("notes"),
+             QStringLiteral("is_active"), QStringLiteral("created_at"), QStringLiteral("updated_at")});
         return added;
     });
     co_return counts;

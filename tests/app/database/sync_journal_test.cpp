@@ -13,8 +13,10 @@ protected:
     std::vector<std::tuple<QString, std::int64_t, QString>> journal()
     {
         std::vector<std::tuple<QString, std::int64_t, QString>> rows;
-        for (const Row &row : db().rawQuery(QStringLiteral("SELECT table_name, row_id, change FROM sync_changes ORDER BY seq")))
-            rows.emplace_back(std::get<QString>(row.value(u"table_name")), std::get<std::int64_t>(row.value(u"row_id")),
+        for (const Row &row : db().rawQuery(
+                 QStringLiteral("SELECT table_name, row_id, change FROM sync_changes ORDER BY seq")))
+            rows.emplace_back(std::get<QString>(row.value(u"table_name")),
+                              std::get<std::int64_t>(row.value(u"row_id")),
                               std::get<QString>(row.value(u"change")));
         return rows;
     }

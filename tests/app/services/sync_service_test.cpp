@@ -52,9 +52,14 @@ protected:
     }
     static Json party(const std::string &name, Json phone)
     {
-        return {{"name", name},     {"phone", phone},        {"email", nullptr},
-                {"address", "Pune"}, {"gst_number", "27AB"}, {"notes", "note"},
-                {"is_active", 1},    {"created_at", "2025-01-01T00:00:00.000"},
+        return {{"name", name},
+                {"phone", phone},
+                {"email", nullptr},
+                {"address", "Pune"},
+                {"gst_number", "27AB"},
+                {"notes", "note"},
+                {"is_active", 1},
+                {"created_at", "2025-01-01T00:00:00.000"},
                 {"updated_at", "2025-01-01T00:00:00.000"}};
     }
     void addParty(const QString &table, const QString &name, const Value &phone)
@@ -96,19 +101,20 @@ TEST_F(SyncServiceTest, PartiesMatchByRealPhoneNumbersAndByNameUnlessTheNumbersD
     addParty(QStringLiteral("customers"), QStringLiteral("Meena"), std::monostate{});
     const Json file = {
         {"vendors",
-         {party("New Name", "9876543210"),        // same number written differently: skipped
-          party("ravi farms", "9000000001"),      // same name, another real number: a different seller
-          party("Other", ""),                     // an empty phone matches no one by phone
-          party("WALK-IN", nullptr),              // same name, no number to tell them apart: skipped
-          party("Other", "")}},                   // the entry added just before: skipped
+         {party("New Name", "9876543210"),   // same number written differently: skipped
+          party("ravi farms", "9000000001"), // same name, another real number: a different seller
+          party("Other", ""),                // an empty phone matches no one by phone
+          party("WALK-IN", nullptr),         // same name, no number to tell them apart: skipped
+          party("Other", "")}},              // the entry added just before: skipped
         {"customers", {party("Meena", "9111111111"), party("Ganesh", nullptr)}}};
     EXPECT_EQ(import(write(file)), (Counts{0, 2, 1}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM vendors WHERE name = 'ravi farms'")), 1);
     // A seller's GST number and notes are not imported; a buyer's are.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM vendors WHERE gst_number IS NOT NULL")), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE name = 'Ganesh' AND gst_number = '27AB' "
-                                    "AND notes = 'note' AND is_active = 1")),
-              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE name = 'Ganesh' AND gst_number = '27AB' "
+                              "AND notes = 'note' AND is_active = 1")),
+        1);
 }
 
 TEST_F(SyncServiceTest, ProductsWithoutSkuGetFreeSyncNumbersAndFlagsReadAsOneOrZero)
@@ -135,7 +141,8 @@ TEST_F(SyncServiceTest, ProductsWithoutSkuGetFreeSyncNumbersAndFlagsReadAsOneOrZ
 TEST_F(SyncServiceTest, AFailedImportAddsNothing)
 {
     addProduct(QStringLiteral("Rice"));
-    const QString taken = asString(db().rawQuery(QStringLiteral("SELECT sku FROM products")).front().value(u"sku"));
+    const QString taken =
+        asString(db().rawQuery(QStringLiteral("SELECT sku FROM products")).front().value(u"sku"));
     Json badDate = product("Oats");
     badDate["created_at"] = "yesterday";
     Json noUnit = product("Oats");
@@ -145,7 +152,8 @@ TEST_F(SyncServiceTest, AFailedImportAddsNothing)
         Json file;
         const char *error;
     } cases[] = {
-        {{{"vendors", {party("A", "1")}}, {"products", {product("Wheat"), product("Barley", taken.toStdString())}}},
+        {{{"vendors", {party("A", "1")}},
+          {"products", {product("Wheat"), product("Barley", taken.toStdString())}}},
          "UNIQUE"},
         {{{"products", {product("Wheat"), badDate}}}, "not a date"},
         {{{"products", {product("Wheat"), noUnit}}}, "\"unit\""},

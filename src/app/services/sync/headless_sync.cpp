@@ -35,7 +35,8 @@ int runBackup(const QString &supportFolder, const NeonSyncConfig &config, bool h
     }
     out << "Records synced: " << result.recordsSynced << Qt::endl;
     if (result.report)
-        out << "Reconciliation: " << QString::fromStdString((*result.report)["cloud_response"].dump()) << Qt::endl;
+        out << "Reconciliation: " << QString::fromStdString((*result.report)["cloud_response"].dump())
+            << Qt::endl;
     return 0;
 }
 

@@ -195,7 +195,8 @@ QCoro::Task<Json> NeonSyncClient::_directNeonQuery(QString sql, Json params)
     if (result.error != net::HttpError::None)
         throw std::runtime_error(utf8(result.errorText));
     if (result.status < 200 || result.status > 299)
-        throw std::runtime_error(utf8(QStringLiteral("Neon HTTP %1: %2").arg(result.status).arg(bodyText(result.body))));
+        throw std::runtime_error(
+            utf8(QStringLiteral("Neon HTTP %1: %2").arg(result.status).arg(bodyText(result.body))));
     if (result.body.trimmed().isEmpty())
         co_return Json{{"rows", Json::array()}};
     Json decoded = dump(result);

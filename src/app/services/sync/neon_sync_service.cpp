@@ -1,6 +1,7 @@
 #include "services/sync/neon_sync_service.h"
 
 #include "core/debug_log.h"
+#include "core/value_json.h"
 #include "database/database_helper.h"
 #include "database/sync_bookkeeping.h"
 #include "database/sync_journal.h"
@@ -32,17 +33,6 @@ std::int64_t firstInt(const Rows &rows)
     return asInt(rows.front().cells().front().second);
 }
 
-Json toJson(const Value &value)
-{
-    if (const auto *i = std::get_if<std::int64_t>(&value))
-        return *i;
-    if (const auto *d = std::get_if<double>(&value))
-        return *d;
-    if (const auto *s = std::get_if<QString>(&value))
-        return s->toStdString();
-    return nullptr;
-}
-
 // A local row as the cloud takes it: tenant and local id set, id removed, flags as booleans, and no
 // password hash ever.
 Json prepare(const Row &row, const QString &table, const QString &tenantId)
@@ -57,7 +47,7 @@ Json prepare(const Row &row, const QString &table, const QString &tenantId)
             record["is_active"] = asInt(value) == 1;
             continue;
         }
-        record[column.toStdString()] = toJson(value);
+        record[column.toStdString()] = valueToJson(value);
     }
     record["tenant_id"] = tenantId.toStdString();
     record["local_id"] = asInt(row.value(u"id"));
@@ -77,10 +67,10 @@ struct TablePlan
 {
     QString local;
     QString cloud;
-    std::int64_t mark = 0;       // last synced id before the run
-    std::int64_t start = 0;      // where the new rows start
-    std::int64_t journaled = 0;  // distinct rows with a journaled change at or below the mark
-    std::int64_t newRows = 0;    // rows above start
+    std::int64_t mark = 0;      // last synced id before the run
+    std::int64_t start = 0;     // where the new rows start
+    std::int64_t journaled = 0; // distinct rows with a journaled change at or below the mark
+    std::int64_t newRows = 0;   // rows above start
     std::int64_t count() const { return journaled + newRows; }
 };
 
@@ -142,7 +132,8 @@ std::optional<QString> NeonSyncService::makeBackup()
 
 void NeonSyncService::pruneBackups()
 {
-    QDir folder(QFileInfo(DatabaseHelper::instance().getDatabasePath()).dir().filePath(QStringLiteral("backups")));
+    QDir folder(
+        QFileInfo(DatabaseHelper::instance().getDatabasePath()).dir().filePath(QStringLiteral("backups")));
     // The names start with the time they were made, so name order is age order.
     const QStringList backups =
         folder.entryList({QStringLiteral("backup_*_%1.db").arg(QLatin1String(kBackupLabel))}, QDir::Files,
@@ -180,7 +171,8 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
     SyncBookkeeping book(db);
     NeonSyncClient client(m_config.value_or(NeonSyncConfig::fromAppConfig()));
     const QString sessionId = QStringLiteral("sync_%1").arg(QDateTime::currentMSecsSinceEpoch());
-    const SyncStage uploading = historical ? SyncStage::uploadingHistoricalData : SyncStage::uploadingIncrementalData;
+    const SyncStage uploading =
+        historical ? SyncStage::uploadingHistoricalData : SyncStage::uploadingIncrementalData;
     const int tableCount = static_cast<int>(tableMap().size());
 
     SyncProgress p;
@@ -216,7 +208,8 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
         db.database(); // a store not opened yet has no file to back up
         p.backupPath = makeBackup();
         book.startSyncSession(p.backupPath, sessionId,
-                            historical ? QStringLiteral("historical_backfill") : QStringLiteral("incremental"));
+                              historical ? QStringLiteral("historical_backfill")
+                                         : QStringLiteral("incremental"));
         sessionOpen = true;
         p.stage = uploading;
         p.message = QStringLiteral("Starting historical data backfill to Neon PostgreSQL...");
@@ -224,7 +217,8 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
         setProgress(p);
 
         // Changes journaled from here on are left for the next run.
-        const std::int64_t journalHead = firstInt(db.rawQuery(QStringLiteral("SELECT MAX(seq) FROM sync_changes")));
+        const std::int64_t journalHead =
+            firstInt(db.rawQuery(QStringLiteral("SELECT MAX(seq) FROM sync_changes")));
 
         for (int i = 0; i < tableCount; ++i) {
             TablePlan plan;
@@ -233,9 +227,10 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
             if (const auto meta = book.getSyncMetadata(plan.local))
                 plan.mark = asInt(meta->value(u"last_synced_id"));
             plan.start = historical ? 0 : plan.mark;
-            plan.journaled = firstInt(db.rawQuery(QStringLiteral("SELECT COUNT(DISTINCT row_id) FROM sync_changes "
-                                                                 "WHERE table_name = ? AND seq <= ? AND row_id <= ?"),
-                                                  {plan.local, journalHead, plan.mark}));
+            plan.journaled =
+                firstInt(db.rawQuery(QStringLiteral("SELECT COUNT(DISTINCT row_id) FROM sync_changes "
+                                                    "WHERE table_name = ? AND seq <= ? AND row_id <= ?"),
+                                     {plan.local, journalHead, plan.mark}));
             plan.newRows = firstInt(db.rawQuery(
                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id > ?").arg(plan.local), {plan.start}));
             totalRecords = p.recordsSynced + plan.count();
@@ -244,8 +239,8 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
 
             const auto sendBatch = [&](Json records, std::vector<std::int64_t> deletions,
                                        std::int64_t size) -> QCoro::Task<bool> {
-                const Json result = co_await client.uploadBatch(std::move(records), plan.cloud, tenant,
-                                                                std::move(deletions));
+                const Json result =
+                    co_await client.uploadBatch(std::move(records), plan.cloud, tenant, std::move(deletions));
                 if (result.value("success", false)) {
                     uploaded += size;
                     p.recordsSynced += size;
@@ -257,17 +252,21 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
                 batchError = error;
                 failedRecords = plan.count() - uploaded;
                 totalRecords = p.recordsSynced + failedRecords;
-                book.completeSyncSession(sessionId, QStringLiteral("interrupted"), p.recordsSynced, totalRecords,
-                                       error, failedRecords);
+                book.completeSyncSession(sessionId, QStringLiteral("interrupted"), p.recordsSynced,
+                                         totalRecords, error, failedRecords);
                 sessionOpen = false;
                 co_return false;
             };
             const auto report = [&] {
                 p.stage = uploading;
-                p.message = QStringLiteral("Uploaded %1 (%2/%3 records)...").arg(plan.local).arg(uploaded).arg(plan.count());
-                p.progress = std::clamp(0.15 + 0.75 * (i + double(uploaded) / double(std::max<std::int64_t>(plan.count(), 1))) /
-                                                   tableCount,
-                                        0.15, 0.9);
+                p.message = QStringLiteral("Uploaded %1 (%2/%3 records)...")
+                                .arg(plan.local)
+                                .arg(uploaded)
+                                .arg(plan.count());
+                p.progress = std::clamp(
+                    0.15 + 0.75 * (i + double(uploaded) / double(std::max<std::int64_t>(plan.count(), 1))) /
+                               tableCount,
+                    0.15, 0.9);
                 p.tablesCompleted = i;
                 p.currentTable = plan.local;
                 setProgress(p);
@@ -277,11 +276,12 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
             std::int64_t cursor = 0;
             while (plan.journaled > 0) {
                 std::vector<std::int64_t> ids;
-                for (const Row &r : db.rawQuery(QStringLiteral("SELECT DISTINCT row_id FROM sync_changes WHERE "
-                                                               "table_name = ? AND seq <= ? AND row_id > ? AND row_id <= ? "
-                                                               "ORDER BY row_id LIMIT %1")
-                                                    .arg(kBatchSize),
-                                                {plan.local, journalHead, cursor, plan.mark}))
+                for (const Row &r :
+                     db.rawQuery(QStringLiteral("SELECT DISTINCT row_id FROM sync_changes WHERE "
+                                                "table_name = ? AND seq <= ? AND row_id > ? AND row_id <= ? "
+                                                "ORDER BY row_id LIMIT %1")
+                                     .arg(kBatchSize),
+                                 {plan.local, journalHead, cursor, plan.mark}))
                     ids.push_back(asInt(r.value(u"row_id")));
                 if (ids.empty())
                     break;
@@ -299,12 +299,15 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
                 std::set_difference(ids.begin(), ids.end(), present.begin(), present.end(),
                                     std::back_inserter(deletions));
                 if (!co_await sendBatch(std::move(records), std::move(deletions), std::int64_t(ids.size())))
-                    co_return fail(QStringLiteral("Sync interrupted at %1. Resume available.").arg(plan.local),
-                                   batchError);
+                    co_return fail(
+                        QStringLiteral("Sync interrupted at %1. Resume available.").arg(plan.local),
+                        batchError);
                 args.insert(args.begin(), {plan.local, journalHead});
-                db.rawQuery(QStringLiteral("DELETE FROM sync_changes WHERE table_name = ? AND seq <= ? AND row_id IN (%1)")
-                                .arg(placeholders(ids.size())),
-                            args);
+                db.rawQuery(
+                    QStringLiteral(
+                        "DELETE FROM sync_changes WHERE table_name = ? AND seq <= ? AND row_id IN (%1)")
+                        .arg(placeholders(ids.size())),
+                    args);
                 cursor = ids.back();
                 report();
             }
@@ -312,9 +315,11 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
             // Rows above the mark, a page at a time.
             cursor = plan.start;
             while (true) {
-                const Rows rows = db.rawQuery(
-                    QStringLiteral("SELECT * FROM %1 WHERE id > ? ORDER BY id LIMIT %2").arg(plan.local).arg(kBatchSize),
-                    {cursor});
+                const Rows rows =
+                    db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE id > ? ORDER BY id LIMIT %2")
+                                    .arg(plan.local)
+                                    .arg(kBatchSize),
+                                {cursor});
                 if (rows.empty())
                     break;
                 const std::int64_t last = asInt(rows.back().value(u"id"));
@@ -327,12 +332,14 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
                 for (const Row &row : rows)
                     records.push_back(prepare(row, plan.local, tenant));
                 if (!co_await sendBatch(std::move(records), {}, std::int64_t(rows.size())))
-                    co_return fail(QStringLiteral("Sync interrupted at %1. Resume available.").arg(plan.local),
-                                   batchError);
+                    co_return fail(
+                        QStringLiteral("Sync interrupted at %1. Resume available.").arg(plan.local),
+                        batchError);
                 mark = std::max(mark, last);
                 book.updateSyncMetadata(nowIsoText(), mark, uploaded, plan.local);
-                db.rawQuery(QStringLiteral("DELETE FROM sync_changes WHERE table_name = ? AND seq <= ? AND row_id > ? "
-                                           "AND row_id <= ?"),
+                db.rawQuery(QStringLiteral(
+                                "DELETE FROM sync_changes WHERE table_name = ? AND seq <= ? AND row_id > ? "
+                                "AND row_id <= ?"),
                             {plan.local, journalHead, cursor, last});
                 cursor = last;
                 report();
@@ -351,8 +358,9 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
         const Json cloud = co_await client.verifyReconciliation(tenant);
         book.completeSyncSession(sessionId, QStringLiteral("completed"), p.recordsSynced, p.recordsSynced);
         sessionOpen = false;
-        Json cloudResponse = cloud.contains("data") ? cloud["data"]
-                                                    : Json{{"verified", false}, {"error", cloud.value("error", "")}};
+        Json cloudResponse = cloud.contains("data")
+                                 ? cloud["data"]
+                                 : Json{{"verified", false}, {"error", cloud.value("error", "")}};
         p.report = Json{{"tenant_id", tenant.toStdString()},
                         {"local_audit", localAudit},
                         {"cloud_response", std::move(cloudResponse)},
@@ -362,14 +370,15 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
         if (sessionOpen) {
             try {
                 book.completeSyncSession(sessionId, QStringLiteral("interrupted"), p.recordsSynced,
-                                       std::max(totalRecords, p.recordsSynced), error,
-                                       std::max<std::int64_t>(totalRecords - p.recordsSynced, 0));
+                                         std::max(totalRecords, p.recordsSynced), error,
+                                         std::max<std::int64_t>(totalRecords - p.recordsSynced, 0));
             } catch (const std::exception &logError) {
                 debugLog(QStringLiteral("Sync log notice: ") + QString::fromUtf8(logError.what()));
             }
         }
-        co_return fail(p.currentTable ? QStringLiteral("Sync interrupted at %1. Resume available.").arg(*p.currentTable)
-                                      : QStringLiteral("Sync interrupted. Resume available."),
+        co_return fail(p.currentTable
+                           ? QStringLiteral("Sync interrupted at %1. Resume available.").arg(*p.currentTable)
+                           : QStringLiteral("Sync interrupted. Resume available."),
                        error);
     }
 

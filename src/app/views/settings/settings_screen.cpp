@@ -108,10 +108,10 @@ SettingsScreen::SettingsScreen(Navigate onNavigate, QWidget *parent)
     heading->setSpacing(4);
     heading->addWidget(
         entry_widgets::text(QStringLiteral("Business Configuration"), 24, 700, AppTheme::text(), content));
-    heading->addWidget(
-        entry_widgets::text(QStringLiteral("Manage language, business profile, cloud backup and data files, AI "
-                                           "preferences and application updates for this installation."),
-                            14, 400, AppTheme::mutedText(), content));
+    heading->addWidget(entry_widgets::text(
+        QStringLiteral("Manage language, business profile, cloud backup and data files, AI "
+                       "preferences and application updates for this installation."),
+        14, 400, AppTheme::mutedText(), content));
     column->addLayout(heading);
     column->addWidget(languageCard(content));
     column->addWidget(profileCard(content));

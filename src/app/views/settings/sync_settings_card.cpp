@@ -39,9 +39,10 @@ QLabel *chip(const QColor &text, const QColor &background, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; padding: 6px 12px;"
-                                        " font-size: 12px; font-weight: 600; }")
-                             .arg(text.name(), background.name()));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; padding: 6px 12px;"
+                       " font-size: 12px; font-weight: 600; }")
+            .arg(text.name(), background.name()));
     return label;
 }
 
@@ -49,8 +50,9 @@ QFrame *panel(const QString &name, const QColor &background, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                             .arg(name, background.name(), AppTheme::border().name()));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+            .arg(name, background.name(), AppTheme::border().name()));
     return frame;
 }
 
@@ -108,10 +110,10 @@ SyncSettingsCard::SyncSettingsCard(QWidget *parent)
     column->setContentsMargins(24, 20, 24, 22);
     column->setSpacing(14);
     // The export is a plain JSON file: nothing on this card claims it is encrypted.
-    settings_card::addHead(column, this, QStringLiteral("cloud_sync"),
-                           QStringLiteral("Data Synchronization & Cloud Backup"),
-                           QStringLiteral("Export products, sellers and buyers to a plain JSON file, or back up "
-                                          "every record to your cloud PostgreSQL database."));
+    settings_card::addHead(
+        column, this, QStringLiteral("cloud_sync"), QStringLiteral("Data Synchronization & Cloud Backup"),
+        QStringLiteral("Export products, sellers and buyers to a plain JSON file, or back up "
+                       "every record to your cloud PostgreSQL database."));
 
     // The cloud copy.
     QFrame *cloud = panel(QStringLiteral("cloudSection"), AppTheme::surfaceTint(), this);
@@ -120,13 +122,16 @@ SyncSettingsCard::SyncSettingsCard(QWidget *parent)
     cloudColumn->setSpacing(12);
     auto *cloudHead = new QHBoxLayout();
     cloudHead->setSpacing(8);
-    cloudHead->addWidget(material_icon::label(QStringLiteral("cloud_upload"), 20, AppTheme::primary(), cloud));
     cloudHead->addWidget(
-        entry_widgets::text(QStringLiteral("Neon Cloud Synchronization"), 15, 700, AppTheme::text(), cloud), 1);
+        material_icon::label(QStringLiteral("cloud_upload"), 20, AppTheme::primary(), cloud));
+    cloudHead->addWidget(
+        entry_widgets::text(QStringLiteral("Neon Cloud Synchronization"), 15, 700, AppTheme::text(), cloud),
+        1);
     cloudColumn->addLayout(cloudHead);
     cloudColumn->addWidget(settings_card::muted(
-        QStringLiteral("Synchronize all existing historical invoices, products, and customer records securely to "
-                       "Neon PostgreSQL."),
+        QStringLiteral(
+            "Synchronize all existing historical invoices, products, and customer records securely to "
+            "Neon PostgreSQL."),
         cloud));
 
     m_discovering = new QWidget(cloud);
@@ -135,9 +140,9 @@ SyncSettingsCard::SyncSettingsCard(QWidget *parent)
     discoveringRow->setContentsMargins(0, 4, 0, 4);
     discoveringRow->setSpacing(10);
     discoveringRow->addWidget(new BusySpinner(18, AppTheme::primary(), m_discovering));
-    discoveringRow->addWidget(settings_card::muted(
-                                  QStringLiteral("Discovering local business database records..."), m_discovering),
-                              1);
+    discoveringRow->addWidget(
+        settings_card::muted(QStringLiteral("Discovering local business database records..."), m_discovering),
+        1);
     cloudColumn->addWidget(m_discovering);
 
     m_discoveryPanel = panel(QStringLiteral("discoveryPanel"), AppTheme::surface(), cloud);
@@ -147,10 +152,12 @@ SyncSettingsCard::SyncSettingsCard(QWidget *parent)
     auto *discoveryHead = new QHBoxLayout();
     auto *discoveryTexts = new QVBoxLayout();
     discoveryTexts->setSpacing(2);
-    discoveryTexts->addWidget(entry_widgets::text(QStringLiteral("Local Database Discovery (Active & Connected)"), 13,
-                                                  700, AppTheme::text(), m_discoveryPanel));
+    discoveryTexts->addWidget(
+        entry_widgets::text(QStringLiteral("Local Database Discovery (Active & Connected)"), 13, 700,
+                            AppTheme::text(), m_discoveryPanel));
     discoveryTexts->addWidget(settings_card::muted(
-        QStringLiteral("Automatic schema and table inspection via application database layer"), m_discoveryPanel));
+        QStringLiteral("Automatic schema and table inspection via application database layer"),
+        m_discoveryPanel));
     discoveryHead->addLayout(discoveryTexts, 1);
     m_refresh = new QPushButton(QStringLiteral("Refresh"), m_discoveryPanel);
     m_refresh->setObjectName(QStringLiteral("refreshDiscovery"));
@@ -186,9 +193,10 @@ SyncSettingsCard::SyncSettingsCard(QWidget *parent)
     m_success->setObjectName(QStringLiteral("syncSuccess"));
     m_success->setWordWrap(true);
     m_success->setTextFormat(Qt::PlainText);
-    m_success->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 10px 14px;"
-                                            " font-size: 13px; font-weight: 600; }")
-                                 .arg(AppTheme::success().name(), AppTheme::successSoft().name()));
+    m_success->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 10px 14px;"
+                       " font-size: 13px; font-weight: 600; }")
+            .arg(AppTheme::success().name(), AppTheme::successSoft().name()));
     cloudColumn->addWidget(m_success);
     m_error = new ErrorBanner(cloud);
     m_error->setObjectName(QStringLiteral("syncError"));
@@ -253,19 +261,21 @@ SyncSettingsCard::SyncSettingsCard(QWidget *parent)
     exportButton->setIcon(material_icon::icon(QStringLiteral("file_download"), AppTheme::primary(), 18));
     connect(exportButton, &QPushButton::clicked, this, [this] { exportData(); });
     exchange->addWidget(exportButton, 0, Qt::AlignLeft);
-    exchange->addWidget(
-        entry_widgets::text(QStringLiteral("Import & Restore Database Backup:"), 13, 700, AppTheme::text(), m_exchange));
+    exchange->addWidget(entry_widgets::text(QStringLiteral("Import & Restore Database Backup:"), 13, 700,
+                                            AppTheme::text(), m_exchange));
     auto *importRow = new QHBoxLayout();
     importRow->setSpacing(10);
     m_importPath = new QLineEdit(m_exchange);
     m_importPath->setObjectName(QStringLiteral("importPath"));
     m_importPath->setReadOnly(true);
-    QAction *browse = m_importPath->addAction(
-        material_icon::icon(QStringLiteral("folder_open"), AppTheme::primary(), 18), QLineEdit::TrailingPosition);
+    QAction *browse =
+        m_importPath->addAction(material_icon::icon(QStringLiteral("folder_open"), AppTheme::primary(), 18),
+                                QLineEdit::TrailingPosition);
     browse->setToolTip(QStringLiteral("Browse File"));
     browse->setObjectName(QStringLiteral("browseImportFile"));
     connect(browse, &QAction::triggered, this, [this] { browseImportFile(); });
-    importRow->addWidget(new InputField(QStringLiteral("Selected File Path"), m_importPath, {}, m_exchange), 1);
+    importRow->addWidget(new InputField(QStringLiteral("Selected File Path"), m_importPath, {}, m_exchange),
+                         1);
     auto *importButton = new QPushButton(QStringLiteral("Sync Inward"), m_exchange);
     importButton->setObjectName(QStringLiteral("syncInward"));
     importButton->setCursor(Qt::PointingHandCursor);
@@ -293,13 +303,15 @@ void SyncSettingsCard::redraw()
         for (int i = 0; i < m_chips.size(); ++i)
             m_chips[i]->setText(texts.value(i));
         const std::int64_t unsynced = intOf(*summary, "total_unsynced");
-        m_status->setText(unsynced == 0 ? QStringLiteral("All local records synchronized with Neon PostgreSQL")
-                                        : QStringLiteral("%1 records pending cloud sync").arg(unsynced));
+        m_status->setText(unsynced == 0
+                              ? QStringLiteral("All local records synchronized with Neon PostgreSQL")
+                              : QStringLiteral("%1 records pending cloud sync").arg(unsynced));
         const QColor text = unsynced == 0 ? AppTheme::success() : AppTheme::warningText();
         const QColor back = unsynced == 0 ? AppTheme::successSoft() : AppTheme::warningSoft();
-        m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; padding: 6px 12px;"
-                                               " font-size: 12px; font-weight: 700; }")
-                                    .arg(text.name(), back.name()));
+        m_status->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; padding: 6px 12px;"
+                           " font-size: 12px; font-weight: 700; }")
+                .arg(text.name(), back.name()));
         m_total->setText(QStringLiteral("Total Local Records: %1").arg(intOf(*summary, "total_records")));
     }
 
@@ -353,10 +365,11 @@ QCoro::Task<> SyncSettingsCard::exportData()
         co_return;
     setBusy(true);
     try {
-        const QString path =
-            co_await SyncService::exportData(QDir(*folder).filePath(QLatin1String(SyncService::kExportFileName)));
+        const QString path = co_await SyncService::exportData(
+            QDir(*folder).filePath(QLatin1String(SyncService::kExportFileName)));
         if (self)
-            Toast::show(this, QStringLiteral("Data exported successfully to: ") + path, Toast::Kind::Success, 10000);
+            Toast::show(this, QStringLiteral("Data exported successfully to: ") + path, Toast::Kind::Success,
+                        10000);
     } catch (const std::exception &e) {
         if (self)
             Toast::show(this, QStringLiteral("Export failed: ") + errorText(e), Toast::Kind::Error);
@@ -391,11 +404,12 @@ void SyncSettingsCard::importData()
         if (self && button == QLatin1String("Proceed with Restore"))
             self->runImport(path);
     };
-    MessageBox::show(this, QStringLiteral("Confirm Database Restore"),
-                     QStringLiteral("This will import and merge records from the selected backup file into your "
-                                    "local database.\n\nExisting data will be safely preserved. Do you wish to "
-                                    "proceed?"),
-                     options);
+    MessageBox::show(
+        this, QStringLiteral("Confirm Database Restore"),
+        QStringLiteral("This will import and merge records from the selected backup file into your "
+                       "local database.\n\nExisting data will be safely preserved. Do you wish to "
+                       "proceed?"),
+        options);
 }
 
 QCoro::Task<> SyncSettingsCard::runImport(QString path)

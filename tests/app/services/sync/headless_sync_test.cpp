@@ -18,7 +18,8 @@ protected:
         NeonSyncService::resetForTesting();
         ASSERT_TRUE(server.listen());
         server.on(QStringLiteral("/api/v1/sync/batch"), FakeHttpServer::Response::json("{}"));
-        server.on(QStringLiteral("/api/v1/sync/reconcile"), FakeHttpServer::Response::json(R"({"verified":true})"));
+        server.on(QStringLiteral("/api/v1/sync/reconcile"),
+                  FakeHttpServer::Response::json(R"({"verified":true})"));
         config.apiUrl = server.url(QStringLiteral("/")).toString();
     }
     void TearDown() override
@@ -50,6 +51,8 @@ TEST_F(HeadlessSyncTest, RunsOneSyncOfTheStoreInAFolderAndPrintsItsProgress)
     EXPECT_TRUE(text.contains(QStringLiteral("Error: "))) << text.toStdString();
 
     text.clear();
-    EXPECT_EQ(headless_sync::runBackup(QDir(parentDir()).filePath(QStringLiteral("nowhere")), config, false, out), 1);
+    EXPECT_EQ(
+        headless_sync::runBackup(QDir(parentDir()).filePath(QStringLiteral("nowhere")), config, false, out),
+        1);
     EXPECT_TRUE(text.startsWith(QStringLiteral("No store"))) << text.toStdString();
 }

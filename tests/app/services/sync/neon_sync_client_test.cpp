@@ -61,8 +61,8 @@ TEST_F(NeonSyncClientTest, GatewayPostsRecordsAndDeletionsWithTheKeyAndFoldsFail
     EXPECT_FALSE(client.isDirectNeonMode());
     EXPECT_FALSE(client.apiUrl().endsWith(QLatin1Char('/')));
 
-    Json result = runTask(client.uploadBatch(records(2), QStringLiteral("neon_products"),
-                                             QStringLiteral("tenant_a"), {7, 9}));
+    Json result = runTask(
+        client.uploadBatch(records(2), QStringLiteral("neon_products"), QStringLiteral("tenant_a"), {7, 9}));
     EXPECT_EQ(result, (Json{{"success", true}, {"count", 2}, {"deleted", 2}}));
     ASSERT_EQ(server.requests().size(), 1);
     const auto &seen = server.requests().front();
@@ -94,8 +94,8 @@ TEST_F(NeonSyncClientTest, GatewayRefusedConnectionIsANetworkError)
     closed.close();
     NeonSyncConfig config;
     config.apiUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    const Json result = runTask(NeonSyncClient(config).uploadBatch(records(1), QStringLiteral("neon_roles"),
-                                                                   QStringLiteral("t")));
+    const Json result = runTask(
+        NeonSyncClient(config).uploadBatch(records(1), QStringLiteral("neon_roles"), QStringLiteral("t")));
     EXPECT_EQ(result["success"], false);
     EXPECT_TRUE(QString::fromStdString(result["error"].get<std::string>())
                     .startsWith(QStringLiteral("Network error during batch sync for neon_roles: ")));
@@ -106,29 +106,33 @@ TEST_F(NeonSyncClientTest, DirectModeSendsOneUpsertPerBatchTheTenantOnceAndDelet
     std::vector<Json> statements;
     server.on(QStringLiteral("/v2/sql"), [&](const FakeHttpServer::Request &request) {
         statements.push_back(body(request));
-        EXPECT_EQ(request.header("neon-connection-string"), QByteArray("postgresql://u:secret@db.example.com/shop"));
+        EXPECT_EQ(request.header("neon-connection-string"),
+                  QByteArray("postgresql://u:secret@db.example.com/shop"));
         return FakeHttpServer::Response::json(R"({"rows":[],"fields":[]})");
     });
     NeonSyncClient client(direct());
     ASSERT_TRUE(client.isDirectNeonMode());
     EXPECT_EQ(client.directNeonSqlUrl().path(), QStringLiteral("/v2/sql"));
 
-    Json result = runTask(client.uploadBatch(records(50), QStringLiteral("neon_products"), QStringLiteral("tenant_a_b")));
+    Json result = runTask(
+        client.uploadBatch(records(50), QStringLiteral("neon_products"), QStringLiteral("tenant_a_b")));
     EXPECT_EQ(result["count"], 50);
     ASSERT_EQ(statements.size(), 2u); // the tenant, then one upsert of all 50
-    EXPECT_EQ(statements[0]["query"],
-              "INSERT INTO tenants (id, business_name, owner_email) VALUES ($1, $2, $3) ON CONFLICT (id) DO NOTHING;");
+    EXPECT_EQ(statements[0]["query"], "INSERT INTO tenants (id, business_name, owner_email) VALUES ($1, $2, "
+                                      "$3) ON CONFLICT (id) DO NOTHING;");
     EXPECT_EQ(statements[0]["params"], Json::array({"tenant_a_b", "Subscriber Business", "a.b"}));
     const std::string upsert = statements[1]["query"];
-    EXPECT_EQ(upsert.rfind("INSERT INTO \"neon_products\" (\"name\", \"is_active\", \"created_at\", \"tenant_id\", "
-                           "\"local_id\", \"updated_at\") VALUES ($1, $2, $3, $4, $5, $6), ($7, ",
-                           0),
-              0u)
+    EXPECT_EQ(
+        upsert.rfind("INSERT INTO \"neon_products\" (\"name\", \"is_active\", \"created_at\", \"tenant_id\", "
+                     "\"local_id\", \"updated_at\") VALUES ($1, $2, $3, $4, $5, $6), ($7, ",
+                     0),
+        0u)
         << upsert;
-    EXPECT_NE(upsert.find("($295, $296, $297, $298, $299, $300) ON CONFLICT (tenant_id, local_id) DO UPDATE SET "
-                          "\"name\" = EXCLUDED.\"name\", \"is_active\" = EXCLUDED.\"is_active\", \"created_at\" = "
-                          "EXCLUDED.\"created_at\", \"updated_at\" = EXCLUDED.\"updated_at\";"),
-              std::string::npos)
+    EXPECT_NE(
+        upsert.find("($295, $296, $297, $298, $299, $300) ON CONFLICT (tenant_id, local_id) DO UPDATE SET "
+                    "\"name\" = EXCLUDED.\"name\", \"is_active\" = EXCLUDED.\"is_active\", \"created_at\" = "
+                    "EXCLUDED.\"created_at\", \"updated_at\" = EXCLUDED.\"updated_at\";"),
+        std::string::npos)
         << upsert;
     const Json &params = statements[1]["params"];
     ASSERT_EQ(params.size(), 300u);
@@ -139,24 +143,27 @@ TEST_F(NeonSyncClientTest, DirectModeSendsOneUpsertPerBatchTheTenantOnceAndDelet
 
     // The next batch of the run: no tenant statement; its deletions in one more statement.
     statements.clear();
-    result = runTask(client.uploadBatch(records(2), QStringLiteral("neon_products"), QStringLiteral("tenant_a_b"),
-                                        {4, 5}));
+    result = runTask(client.uploadBatch(records(2), QStringLiteral("neon_products"),
+                                        QStringLiteral("tenant_a_b"), {4, 5}));
     EXPECT_EQ(result["success"], true);
     ASSERT_EQ(statements.size(), 2u);
-    EXPECT_EQ(statements[1]["query"], "DELETE FROM \"neon_products\" WHERE tenant_id = $1 AND local_id IN ($2, $3);");
+    EXPECT_EQ(statements[1]["query"],
+              "DELETE FROM \"neon_products\" WHERE tenant_id = $1 AND local_id IN ($2, $3);");
     EXPECT_EQ(statements[1]["params"], Json::array({"tenant_a_b", 4, 5}));
 
     server.on(QStringLiteral("/v2/sql"), FakeHttpServer::Response::text("relation missing", 400));
     result = runTask(client.uploadBatch(records(1), QStringLiteral("neon_x"), QStringLiteral("tenant_a_b")));
-    EXPECT_EQ(result["error"], "Direct Neon Serverless HTTP error for neon_x: Neon HTTP 400: relation missing");
+    EXPECT_EQ(result["error"],
+              "Direct Neon Serverless HTTP error for neon_x: Neon HTTP 400: relation missing");
 }
 
 TEST_F(NeonSyncClientTest, OnlyKeyAndIdColumnsUpdateTheSyncTimeAndNamesAreQuotedSafely)
 {
     Json bare = Json::array({{{"tenant_id", "t"}, {"local_id", 1}}});
-    EXPECT_EQ(NeonSyncClient::upsertStatement(QStringLiteral("neon_roles"), bare).first,
-              QStringLiteral("INSERT INTO \"neon_roles\" (\"tenant_id\", \"local_id\") VALUES ($1, $2) ON CONFLICT "
-                             "(tenant_id, local_id) DO UPDATE SET \"synced_at\" = now();"));
+    EXPECT_EQ(
+        NeonSyncClient::upsertStatement(QStringLiteral("neon_roles"), bare).first,
+        QStringLiteral("INSERT INTO \"neon_roles\" (\"tenant_id\", \"local_id\") VALUES ($1, $2) ON CONFLICT "
+                       "(tenant_id, local_id) DO UPDATE SET \"synced_at\" = now();"));
     Json odd = Json::array({{{"a\"; DROP TABLE x; --", 1}, {"tenant_id", "t"}, {"local_id", 1}}});
     EXPECT_TRUE(NeonSyncClient::upsertStatement(QStringLiteral("neon_roles"), odd)
                     .first.contains(QStringLiteral("(\"a\"\"; DROP TABLE x; --\", ")));
@@ -184,7 +191,7 @@ TEST_F(NeonSyncClientTest, SecretsTravelOnlyOverHttpsOrToThisMachine)
         {"http://localhost:8080", "postgresql://u:p@ep-1.neon.tech/db", true, true},
         {"http://10.0.0.2/sql", "postgresql://u:p@h/db", false, true},
         {"https://10.0.0.2/sql", "postgresql://u:p@h/db", true, true},
-        {"https://10.0.0.2/sql", "", false, true}, // no connection string to send
+        {"https://10.0.0.2/sql", "", false, true},    // no connection string to send
         {"http://localhost/sqlite", "", true, false}, // "sql" is the last segment, not a piece of one
     };
     server.setFallback(FakeHttpServer::Response::text("", 200));
@@ -202,7 +209,8 @@ TEST_F(NeonSyncClientTest, SecretsTravelOnlyOverHttpsOrToThisMachine)
     config.apiUrl = QStringLiteral("http://localhost.invalid:%1").arg(server.port());
     config.apiKey = QStringLiteral("k");
     NeonSyncClient client(config);
-    const Json upload = runTask(client.uploadBatch(records(1), QStringLiteral("neon_x"), QStringLiteral("t")));
+    const Json upload =
+        runTask(client.uploadBatch(records(1), QStringLiteral("neon_x"), QStringLiteral("t")));
     EXPECT_EQ(upload["success"], false);
     EXPECT_TRUE(QString::fromStdString(upload["error"].get<std::string>()).contains(QStringLiteral("https")));
     const Json verify = runTask(client.verifyReconciliation(QStringLiteral("t")));
@@ -219,8 +227,8 @@ TEST_F(NeonSyncClientTest, EveryRequestEndsWithinItsTimeLimit)
     config.requestTimeout = 300ms;
     QElapsedTimer clock;
     clock.start();
-    const Json result =
-        runTask(NeonSyncClient(config).uploadBatch(records(1), QStringLiteral("neon_x"), QStringLiteral("t")));
+    const Json result = runTask(
+        NeonSyncClient(config).uploadBatch(records(1), QStringLiteral("neon_x"), QStringLiteral("t")));
     EXPECT_EQ(result["success"], false);
     EXPECT_LT(clock.elapsed(), 5000);
 }
@@ -235,8 +243,9 @@ TEST_F(NeonSyncClientTest, AFailedReconciliationIsNeverReportedAsVerified)
     EXPECT_EQ(result["data"]["tenant_id"], "tenant_a");
     EXPECT_NE(result["data"]["error"].get<std::string>().find("function does not exist"), std::string::npos);
 
-    server.on(QStringLiteral("/v2/sql"),
-              FakeHttpServer::Response::json(R"({"rows":[{"summary":{"verified":true,"sales":3}}],"fields":[]})"));
+    server.on(
+        QStringLiteral("/v2/sql"),
+        FakeHttpServer::Response::json(R"({"rows":[{"summary":{"verified":true,"sales":3}}],"fields":[]})"));
     result = runTask(NeonSyncClient(direct()).verifyReconciliation(QStringLiteral("tenant_a")));
     EXPECT_EQ(result, (Json{{"success", true}, {"data", {{"verified", true}, {"sales", 3}}}}));
 
@@ -245,7 +254,8 @@ TEST_F(NeonSyncClientTest, AFailedReconciliationIsNeverReportedAsVerified)
     EXPECT_EQ(result["error"], "Financial reconciliation notice (HTTP 503): ");
     EXPECT_EQ(result["data"]["verified"], false);
 
-    server.on(QStringLiteral("/api/v1/sync/reconcile"), FakeHttpServer::Response::json(R"({"verified":true})"));
+    server.on(QStringLiteral("/api/v1/sync/reconcile"),
+              FakeHttpServer::Response::json(R"({"verified":true})"));
     result = runTask(NeonSyncClient(gateway()).verifyReconciliation(QStringLiteral("tenant_a")));
     EXPECT_EQ(result["data"], (Json{{"verified", true}}));
     EXPECT_EQ(body(server.requests().back()), (Json{{"tenant_id", "tenant_a"}}));
@@ -260,8 +270,8 @@ TEST_F(NeonSyncClientTest, GatewayOverTls)
     NeonSyncConfig config;
     config.apiUrl = secure.url(QStringLiteral("/")).toString();
     config.apiKey = QStringLiteral("k");
-    const Json result =
-        runTask(NeonSyncClient(config).uploadBatch(records(3), QStringLiteral("neon_x"), QStringLiteral("t")));
+    const Json result = runTask(
+        NeonSyncClient(config).uploadBatch(records(3), QStringLiteral("neon_x"), QStringLiteral("t")));
     EXPECT_EQ(result["success"], true) << result.dump();
     EXPECT_EQ(secure.requests().size(), 1);
 }

@@ -81,7 +81,10 @@ protected:
     static NeonSyncService &service() { return NeonSyncService::instance(); }
     SyncProgress run(bool historical) { return runTask(service().startCloudSynchronization(historical)); }
 
-    Row lastLog() { return db().rawQuery(QStringLiteral("SELECT * FROM sync_log ORDER BY rowid DESC LIMIT 1")).front(); }
+    Row lastLog()
+    {
+        return db().rawQuery(QStringLiteral("SELECT * FROM sync_log ORDER BY rowid DESC LIMIT 1")).front();
+    }
 
     // Every synchronised table of the store, as the cloud should hold it.
     void expectCloudEqualsStore()
@@ -115,9 +118,10 @@ protected:
     void addCategories(int count)
     {
         for (int i = 0; i < count; ++i)
-            db().insert(QStringLiteral("categories"), {{QStringLiteral("name"), QStringLiteral("C%1").arg(i)},
-                                                       {QStringLiteral("created_at"), QStringLiteral("2026-01-01")},
-                                                       {QStringLiteral("updated_at"), QStringLiteral("2026-01-01")}});
+            db().insert(QStringLiteral("categories"),
+                        {{QStringLiteral("name"), QStringLiteral("C%1").arg(i)},
+                         {QStringLiteral("created_at"), QStringLiteral("2026-01-01")},
+                         {QStringLiteral("updated_at"), QStringLiteral("2026-01-01")}});
     }
 
     FakeGateway gateway;
@@ -130,7 +134,8 @@ TEST_F(NeonSyncServiceTest, BackfillSendsPagesOfFiftyRecordsTheMarkAndReconciles
     addCategories(120);
     const SyncProgress done = run(true);
     ASSERT_EQ(done.stage, SyncStage::completed) << done.error.value_or(done.message).toStdString();
-    EXPECT_EQ(done.message, QStringLiteral("Cloud Synchronization & Historical Backfill Completed Successfully!"));
+    EXPECT_EQ(done.message,
+              QStringLiteral("Cloud Synchronization & Historical Backfill Completed Successfully!"));
     EXPECT_EQ(done.tablesCompleted, 16);
     EXPECT_EQ(gateway.batchSizes["neon_categories"], (std::vector<int>{50, 50, 20}));
     const auto meta = SyncBookkeeping(db()).getSyncMetadata(QStringLiteral("categories"));
@@ -165,9 +170,9 @@ TEST_F(NeonSyncServiceTest, ChangesAndDeletionsAfterARunReachTheCloud)
     const std::int64_t rice = addProduct(QStringLiteral("Rice"));
     const std::int64_t spare = addProduct(QStringLiteral("Spare"));
     buy(vendor, rice, 100, 40);
-    db().saveSaleTransaction(sale(customer, QStringLiteral("INV-1"), QStringLiteral("2026-01-02"),
-                                  {saleLine(rice, 10, 60)}),
-                             {saleLine(rice, 10, 60)});
+    db().saveSaleTransaction(
+        sale(customer, QStringLiteral("INV-1"), QStringLiteral("2026-01-02"), {saleLine(rice, 10, 60)}),
+        {saleLine(rice, 10, 60)});
     ASSERT_EQ(run(true).stage, SyncStage::completed);
     expectCloudEqualsStore();
 
@@ -182,7 +187,8 @@ TEST_F(NeonSyncServiceTest, ChangesAndDeletionsAfterARunReachTheCloud)
     payment.paymentDate = day(QStringLiteral("2026-01-03"));
     payment.createdBy = 1;
     db().addPaymentTransaction(payment, 600);
-    db().updateSaleItemTransaction(std::int64_t(scalar(QStringLiteral("SELECT id FROM sale_items"))), 0, 0, 0);
+    db().updateSaleItemTransaction(std::int64_t(scalar(QStringLiteral("SELECT id FROM sale_items"))), 0, 0,
+                                   0);
     ASSERT_EQ(db().removeProduct(spare), DatabaseHelper::ProductRemoval::Deleted);
     const Json found = runTask(service().discoverLocalRecords());
     EXPECT_GT(found["total_unsynced"].get<std::int64_t>(), 0);
@@ -213,7 +219,9 @@ TEST_F(NeonSyncServiceTest, AFailedBatchIsLoggedAndTheNextIncrementalRunResumesA
     EXPECT_EQ(asInt(log.value(u"failed_records")), 20);
     EXPECT_EQ(asInt(log.value(u"synced_records")), failed.recordsSynced);
     const std::int64_t firstId = std::int64_t(scalar(QStringLiteral("SELECT MIN(id) FROM categories")));
-    EXPECT_EQ(asInt(SyncBookkeeping(db()).getSyncMetadata(QStringLiteral("categories"))->value(u"last_synced_id")), firstId + 99);
+    EXPECT_EQ(
+        asInt(SyncBookkeeping(db()).getSyncMetadata(QStringLiteral("categories"))->value(u"last_synced_id")),
+        firstId + 99);
 
     gateway.failWhen = {};
     gateway.batchSizes.clear();
@@ -287,15 +295,18 @@ TEST_F(NeonSyncServiceTest, AnUnsafeAddressFailsBeforeAnyRequestAndBackupsKeepTh
     service().setConfig(gateway.config());
     const QDir backups(QDir(supportDir()).filePath(QStringLiteral("backups")));
     QDir().mkpath(backups.path());
-    for (const char *old : {"backup_2020-01-01T00-00-00.000_pre_neon_sync.db", "backup_2020-01-02T00-00-00.000_pre_neon_sync.db",
-                            "backup_2020-01-03T00-00-00.000_pre_neon_sync.db", "backup_2020-01-01T00-00-00.000_pre_update_v2.db"}) {
+    for (const char *old : {"backup_2020-01-01T00-00-00.000_pre_neon_sync.db",
+                            "backup_2020-01-02T00-00-00.000_pre_neon_sync.db",
+                            "backup_2020-01-03T00-00-00.000_pre_neon_sync.db",
+                            "backup_2020-01-01T00-00-00.000_pre_update_v2.db"}) {
         QFile file(backups.filePath(QLatin1String(old)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     const SyncProgress done = run(true);
     ASSERT_TRUE(done.backupPath);
     EXPECT_TRUE(QFileInfo::exists(*done.backupPath));
-    const QStringList kept = backups.entryList({QStringLiteral("*_pre_neon_sync.db")}, QDir::Files, QDir::Name);
+    const QStringList kept =
+        backups.entryList({QStringLiteral("*_pre_neon_sync.db")}, QDir::Files, QDir::Name);
     EXPECT_EQ(kept.size(), 3);
     EXPECT_FALSE(kept.contains(QStringLiteral("backup_2020-01-01T00-00-00.000_pre_neon_sync.db")));
     EXPECT_TRUE(backups.exists(QStringLiteral("backup_2020-01-01T00-00-00.000_pre_update_v2.db")));

@@ -110,11 +110,10 @@ TEST_F(SettingsScreenTest, CardsInOrderWithOnlyTheBuiltServices)
     QStringList texts;
     for (const QLabel *label : screen->findChildren<QLabel *>())
         texts << label->text();
-    for (const char *shown :
-         {"Business Configuration", "Language & Region", "English (Active)", "Business Profile Details",
-          "AI Intelligence & Privacy Configuration", "Privacy & Subscription Safeguards",
-          "Total Local AI Insights Queried: 0", "Application Updates & Version Control",
-          "Data Synchronization & Cloud Backup"})
+    for (const char *shown : {"Business Configuration", "Language & Region", "English (Active)",
+                              "Business Profile Details", "AI Intelligence & Privacy Configuration",
+                              "Privacy & Subscription Safeguards", "Total Local AI Insights Queried: 0",
+                              "Application Updates & Version Control", "Data Synchronization & Cloud Backup"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown;
     const QWidget *language = screen->findChild<QWidget *>(QStringLiteral("languageCard"));
     const QWidget *profile = screen->findChild<QWidget *>(QStringLiteral("profileCard"));

@@ -32,7 +32,8 @@ protected:
         NeonSyncService::resetForTesting();
         ASSERT_TRUE(server.listen());
         server.on(QStringLiteral("/api/v1/sync/batch"), FakeHttpServer::Response::json("{}"));
-        server.on(QStringLiteral("/api/v1/sync/reconcile"), FakeHttpServer::Response::json(R"({"verified":true})"));
+        server.on(QStringLiteral("/api/v1/sync/reconcile"),
+                  FakeHttpServer::Response::json(R"({"verified":true})"));
         NeonSyncConfig config;
         config.apiUrl = server.url(QStringLiteral("/")).toString();
         NeonSyncService::instance().setConfig(config);
@@ -79,38 +80,46 @@ TEST_F(SyncSettingsCardTest, DiscoveryChipsAndTheRunsResultBoxes)
     const std::int64_t customer = addCustomer();
     const std::int64_t rice = addProduct(QStringLiteral("Rice"));
     buy(addVendor(), rice, 100, 125);
-    db().saveSaleTransaction(sale(customer, QStringLiteral("INV-1"), QStringLiteral("2026-01-02"),
-                                  {saleLine(rice, 10, 1250)}),
-                             {saleLine(rice, 10, 1250)});
+    db().saveSaleTransaction(
+        sale(customer, QStringLiteral("INV-1"), QStringLiteral("2026-01-02"), {saleLine(rice, 10, 1250)}),
+        {saleLine(rice, 10, 1250)});
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QWidget>(QStringLiteral("discoveryPanel"))->isVisible(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return child<QWidget>(QStringLiteral("discoveryPanel"))->isVisible(); }));
     EXPECT_EQ(label(QStringLiteral("discoveryChip0")), QStringLiteral("Sales: 1 (₹12500.0)"));
     EXPECT_EQ(label(QStringLiteral("discoveryChip1")), QStringLiteral("Purchases: 1 (₹12500.0)"));
     EXPECT_EQ(label(QStringLiteral("discoveryChip4")), QStringLiteral("Customers: 2"));
-    EXPECT_TRUE(label(QStringLiteral("syncStatusChip")).endsWith(QStringLiteral(" records pending cloud sync")));
-    EXPECT_EQ(button(QStringLiteral("startHistoricalSync"))->text(), QStringLiteral("Start Historical Cloud Sync"));
+    EXPECT_TRUE(
+        label(QStringLiteral("syncStatusChip")).endsWith(QStringLiteral(" records pending cloud sync")));
+    EXPECT_EQ(button(QStringLiteral("startHistoricalSync"))->text(),
+              QStringLiteral("Start Historical Cloud Sync"));
 
     // A failed run: the error box and "Retry Cloud Sync".
     server.on(QStringLiteral("/api/v1/sync/batch"), FakeHttpServer::Response::text("down", 503));
     QTest::mouseClick(button(QStringLiteral("incrementalSync")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return NeonSyncService::instance().progress().stage == SyncStage::failed; }));
-    EXPECT_TRUE(child<ErrorBanner>(QStringLiteral("syncError"))->message().contains(QStringLiteral("HTTP 503")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return NeonSyncService::instance().progress().stage == SyncStage::failed; }));
+    EXPECT_TRUE(
+        child<ErrorBanner>(QStringLiteral("syncError"))->message().contains(QStringLiteral("HTTP 503")));
     EXPECT_EQ(button(QStringLiteral("startHistoricalSync"))->text(), QStringLiteral("Retry Cloud Sync"));
 
     // A completed one: the counts, and every record synchronised.
     server.on(QStringLiteral("/api/v1/sync/batch"), FakeHttpServer::Response::json("{}"));
     QTest::mouseClick(button(QStringLiteral("startHistoricalSync")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return NeonSyncService::instance().progress().stage == SyncStage::completed; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return NeonSyncService::instance().progress().stage == SyncStage::completed; }));
     const SyncProgress &done = NeonSyncService::instance().progress();
-    EXPECT_EQ(label(QStringLiteral("syncSuccess")),
-              QStringLiteral("Cloud Synchronization & Historical Backfill Completed Successfully! (%1 records "
-                             "backfilled across 16 tables)")
-                  .arg(done.recordsSynced));
+    EXPECT_EQ(
+        label(QStringLiteral("syncSuccess")),
+        QStringLiteral("Cloud Synchronization & Historical Backfill Completed Successfully! (%1 records "
+                       "backfilled across 16 tables)")
+            .arg(done.recordsSynced));
     EXPECT_FALSE(child<ErrorBanner>(QStringLiteral("syncError"))->isVisible());
-    EXPECT_EQ(button(QStringLiteral("startHistoricalSync"))->text(), QStringLiteral("Start Historical Cloud Sync"));
+    EXPECT_EQ(button(QStringLiteral("startHistoricalSync"))->text(),
+              QStringLiteral("Start Historical Cloud Sync"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return label(QStringLiteral("syncStatusChip")) == QStringLiteral("All local records synchronized with Neon PostgreSQL");
+        return label(QStringLiteral("syncStatusChip")) ==
+               QStringLiteral("All local records synchronized with Neon PostgreSQL");
     }));
 }
 
@@ -165,18 +174,21 @@ TEST_F(SyncSettingsCardTest, ExportAndImportFlows)
     QTest::mouseClick(button(QStringLiteral("syncInward")), Qt::LeftButton);
     auto *confirm = card->window()->findChild<MessageBox *>();
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), QStringLiteral("This will import and merge records from the selected backup file into "
-                                              "your local database.\n\nExisting data will be safely preserved. Do you "
-                                              "wish to proceed?"));
-    EXPECT_EQ(confirm->buttonTexts(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Proceed with Restore")}));
+    EXPECT_EQ(confirm->text(),
+              QStringLiteral("This will import and merge records from the selected backup file into "
+                             "your local database.\n\nExisting data will be safely preserved. Do you "
+                             "wish to proceed?"));
+    EXPECT_EQ(confirm->buttonTexts(),
+              (QStringList{QStringLiteral("Cancel"), QStringLiteral("Proceed with Restore")}));
     waitForAction([&] { confirm->choose(QStringLiteral("Proceed with Restore")); });
     MessageBox *result = nullptr;
     for (auto *box : card->window()->findChildren<MessageBox *>())
         if (box != confirm && box->text().startsWith(QStringLiteral("Data synced")))
             result = box;
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->text(),
-              QStringLiteral("Data synced successfully.\n\nNew Products: 1\nNew Vendors: 0\nNew Customers: 0"));
+    EXPECT_EQ(
+        result->text(),
+        QStringLiteral("Data synced successfully.\n\nNew Products: 1\nNew Vendors: 0\nNew Customers: 0"));
     EXPECT_FALSE(card->isBusy());
     EXPECT_TRUE(button(QStringLiteral("syncInward"))->isVisible());
 }
