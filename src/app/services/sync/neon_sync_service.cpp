@@ -336,11 +336,15 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
                         QStringLiteral("Sync interrupted at %1. Resume available.").arg(plan.local),
                         batchError);
                 mark = std::max(mark, last);
-                book.updateSyncMetadata(nowIsoText(), mark, uploaded, plan.local);
-                db.rawQuery(QStringLiteral(
-                                "DELETE FROM sync_changes WHERE table_name = ? AND seq <= ? AND row_id > ? "
-                                "AND row_id <= ?"),
-                            {plan.local, journalHead, cursor, last});
+                // The mark and the cleared journal rows are committed together: one write per batch.
+                db.transaction([&](Executor &) {
+                    book.updateSyncMetadata(nowIsoText(), mark, uploaded, plan.local);
+                    db.rawQuery(
+                        QStringLiteral(
+                            "DELETE FROM sync_changes WHERE table_name = ? AND seq <= ? AND row_id > ? "
+                            "AND row_id <= ?"),
+                        {plan.local, journalHead, cursor, last});
+                });
                 cursor = last;
                 report();
             }
