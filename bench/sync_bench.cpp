@@ -52,8 +52,9 @@ public:
                     if (buffer->size() < end + 4 + length)
                         return;
                     buffer->remove(0, end + 4 + length);
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 17\r\n\r\n"
-                                  "{\"verified\":true}");
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 17\r\n\r\n"
+                        "{\"verified\":true}");
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -87,9 +88,8 @@ void syncRun(benchmark::State &state, History history)
         QElapsedTimer sinceTick;
         QTimer ticker;
         ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, sinceTick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
         state.ResumeTiming();
         sinceTick.start();
         ticker.start();
@@ -122,7 +122,8 @@ void barePages(benchmark::State &state, History history)
             std::int64_t cursor = 0;
             while (true) {
                 const Rows rows = db.rawQuery(
-                    QStringLiteral("SELECT * FROM %1 WHERE id > ? ORDER BY id LIMIT 50").arg(table), {cursor});
+                    QStringLiteral("SELECT * FROM %1 WHERE id > ? ORDER BY id LIMIT 50").arg(table),
+                    {cursor});
                 if (rows.empty())
                     break;
                 nlohmann::ordered_json batch = nlohmann::ordered_json::array();

@@ -2,6 +2,7 @@
 #include "services/sync/neon_sync_service.h"
 #include "support/fake_http_server.h"
 #include "support/ledger_fixture.h"
+#include "support/sync_gateway.h"
 
 #include <QDir>
 
@@ -17,10 +18,7 @@ protected:
         LedgerTest::SetUp();
         NeonSyncService::resetForTesting();
         ASSERT_TRUE(server.listen());
-        server.on(QStringLiteral("/api/v1/sync/batch"), FakeHttpServer::Response::json("{}"));
-        server.on(QStringLiteral("/api/v1/sync/reconcile"),
-                  FakeHttpServer::Response::json(R"({"verified":true})"));
-        config.apiUrl = server.url(QStringLiteral("/")).toString();
+        config = acceptingGateway(server);
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 #include "support/app_look.h"
 #include "support/fake_http_server.h"
 #include "support/ledger_fixture.h"
+#include "support/sync_gateway.h"
 #include "support/test_engine.h"
 #include "views/settings/sync_settings_card.h"
 
@@ -31,12 +32,7 @@ protected:
         LedgerTest::SetUp();
         NeonSyncService::resetForTesting();
         ASSERT_TRUE(server.listen());
-        server.on(QStringLiteral("/api/v1/sync/batch"), FakeHttpServer::Response::json("{}"));
-        server.on(QStringLiteral("/api/v1/sync/reconcile"),
-                  FakeHttpServer::Response::json(R"({"verified":true})"));
-        NeonSyncConfig config;
-        config.apiUrl = server.url(QStringLiteral("/")).toString();
-        NeonSyncService::instance().setConfig(config);
+        NeonSyncService::instance().setConfig(acceptingGateway(server));
     }
     void TearDown() override
     {
