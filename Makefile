@@ -27,7 +27,7 @@ BENCH_FLAGS ?=
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEDGERBAY_BUILD_TESTS=OFF -DLEDGERBAY_ASSERTIONS=OFF
-	cmake --build $(BENCH_BUILD_DIR) -j$$(nproc) --target ledger_bench dashboard_bench upgrade_bench master_data_bench print_bench ledger_screens_bench party_statement_bench insights_bench cloud_backfill_bench ledgerbay-seed
+	cmake --build $(BENCH_BUILD_DIR) -j$$(nproc) --target ledger_bench dashboard_bench upgrade_bench master_data_bench print_bench ledger_screens_bench party_statement_bench insights_bench cloud_backfill_bench sync_bench ledgerbay-seed
 	$(BENCH_BUILD_DIR)/bench/ledger_bench $(BENCH_FLAGS)
 	$(BENCH_BUILD_DIR)/bench/dashboard_bench $(BENCH_FLAGS)
 	$(BENCH_BUILD_DIR)/bench/upgrade_bench $(BENCH_FLAGS)
@@ -37,6 +37,7 @@ bench: deps
 	$(BENCH_BUILD_DIR)/bench/party_statement_bench $(BENCH_FLAGS)
 	$(BENCH_BUILD_DIR)/bench/insights_bench $(BENCH_FLAGS)
 	$(BENCH_BUILD_DIR)/bench/cloud_backfill_bench $(BENCH_FLAGS)
+	$(BENCH_BUILD_DIR)/bench/sync_bench $(BENCH_FLAGS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -7,6 +7,7 @@
 #include "database/bill_listing_index.h"
 #include "database/database_helper.h"
 #include "database/payment_listing_index.h"
+#include "database/sync_journal.h"
 #include "format/date_time_text.h"
 
 #include <QDateTime>
@@ -202,7 +203,13 @@ Report restoreTenant(const std::string &databaseUrl, const std::string &tenant, 
                                    "last_synced_id, records_synced, sync_status, checksum, updated_at) "
                                    "VALUES (?, ?, ?, ?, 'synced', NULL, ?)"),
                     {name, now, last.front().cells().front().second, static_cast<std::int64_t>(rows), now});
+                // Every restored row is the cloud's: later changes to it are journaled for the next run.
+                const Value lastId = last.front().cells().front().second;
+                sync_journal::watchUpTo(
+                    store, name,
+                    std::holds_alternative<std::int64_t>(lastId) ? std::get<std::int64_t>(lastId) : 0);
             }
+            store.execute(QStringLiteral("DELETE FROM sync_changes"));
             long long total = 0;
             for (const auto &entry : report.rows)
                 total += entry.second;

@@ -5,10 +5,14 @@
 
 #include "core/app_config.h"
 #include "core/app_paths.h"
+#include "services/sync/headless_sync.h"
+#include "services/sync/neon_sync_client.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +75,10 @@ int status(const QCommandLineParser &parser)
     const std::string url = databaseUrl(parser);
     const std::string apiUrl = setting("CLOUD_SYNC_API_URL", AppConfig::cloudSyncApiUrl());
     const std::string apiKey = setting("CLOUD_SYNC_API_KEY", AppConfig::cloudSyncApiKey());
-    const bool viaGateway = !apiUrl.empty() && !apiKey.empty() && apiUrl.find("/sql") == std::string::npos;
+    NeonSyncConfig gateway;
+    gateway.apiUrl = QString::fromStdString(apiUrl);
+    gateway.apiKey = QString::fromStdString(apiKey);
+    const bool viaGateway = !apiUrl.empty() && !apiKey.empty() && !NeonSyncClient(gateway).isDirectNeonMode();
     if (url.empty() && !viaGateway) {
         print(stdout, "\nCloud: no connection string or gateway configured.\n");
         return 0;
@@ -91,6 +98,18 @@ int status(const QCommandLineParser &parser)
     return 0;
 }
 
+// One sync run of the store, as the settings screen starts it, for a scheduled job.
+int backup(const QCommandLineParser &parser)
+{
+    const QString folder = parser.isSet(QStringLiteral("store")) ? parser.value(QStringLiteral("store"))
+                                                                 : app_paths::supportDirectory();
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("business.db"))))
+        fail("no business.db in " + folder.toStdString(), 2);
+    QTextStream out(stdout);
+    return headless_sync::runBackup(folder, NeonSyncConfig::fromAppConfig(),
+                                    parser.isSet(QStringLiteral("historical")), out);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -100,25 +119,29 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Cloud backup from the command line.\n\n"
+        "  ledgerbay-sync backup [--store DIR] [--historical]       copy the store's changes to the cloud\n"
         "  ledgerbay-sync restore --tenant tenant_admin --out DIR   rebuild DIR/business.db from the cloud\n"
         "  ledgerbay-sync status [--store DIR] [--tenant T]         local sync state and cloud row counts\n\n"
         "The cloud database comes from --database, DATABASE_URL (or NEON_DATABASE_URL, "
         "DATABASE_URL_UNPOOLED) "
         "or the .env file; a gateway from CLOUD_SYNC_API_URL and CLOUD_SYNC_API_KEY."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("restore or status"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("backup, restore or status"));
     parser.addOptions({
         {QStringLiteral("database"), QStringLiteral("PostgreSQL connection string."), QStringLiteral("URL")},
         {QStringLiteral("tenant"), QStringLiteral("Tenant id (tenant_ + user name)."), QStringLiteral("ID")},
         {QStringLiteral("out"), QStringLiteral("Folder for the restored business.db (restore)."),
          QStringLiteral("DIR")},
-        {QStringLiteral("store"), QStringLiteral("Folder holding business.db (status; default: the app's)."),
+        {QStringLiteral("store"),
+         QStringLiteral("Folder holding business.db (backup, status; default: the app's)."),
          QStringLiteral("DIR")},
+        {QStringLiteral("historical"),
+         QStringLiteral("Send every row again, not only the changes (backup).")},
     });
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1)
-        fail("name one command: restore or status (see --help)", 2);
+        fail("name one command: backup, restore or status (see --help)", 2);
     AppConfig::init();
     try {
         const QString command = args.front();
@@ -126,9 +149,9 @@ int main(int argc, char *argv[])
             return restore(parser);
         if (command == QLatin1String("status"))
             return status(parser);
-        // `backup`: a sync run without the window, for scheduled jobs; it drives the app's sync service
-        // and is added with it.
-        fail("unknown command " + command.toStdString() + " (restore or status)", 2);
+        if (command == QLatin1String("backup"))
+            return backup(parser);
+        fail("unknown command " + command.toStdString() + " (backup, restore or status)", 2);
     } catch (const std::exception &e) {
         fail(e.what());
     }

@@ -53,9 +53,14 @@ QString temporaryDirectory()
     return writable(QStandardPaths::TempLocation);
 }
 
-void setSupportDirectoryForTesting(const QString &path)
+void setSupportDirectory(const QString &path)
 {
     g_supportOverride = path;
+}
+
+void setSupportDirectoryForTesting(const QString &path)
+{
+    setSupportDirectory(path);
 }
 
 } // namespace app_paths

@@ -12,6 +12,9 @@ QString documentsDirectory();
 QString downloadsDirectory();
 QString temporaryDirectory();
 
+// A program working on another installation's folder (a scheduled backup) points the support folder at
+// it; an empty path restores the real one.
+void setSupportDirectory(const QString &path);
 // Tests point the support folder at a temporary one; an empty path restores the real one.
 void setSupportDirectoryForTesting(const QString &path);
 

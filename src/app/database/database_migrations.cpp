@@ -3,6 +3,7 @@
 #include "database/bill_listing_index.h"
 #include "database/payment_listing_index.h"
 #include "database/sqlite/sqlite_connection.h"
+#include "database/sync_journal.h"
 #include "format/date_time_text.h"
 
 #include <QHash>
@@ -379,6 +380,7 @@ void DatabaseMigrations::ensureLedgerIndexes(Executor &db)
     }
     bill_listing::ensure(db);
     payment_listing::ensure(db);
+    sync_journal::ensure(db);
 }
 
 void DatabaseMigrations::_createIndexes(Executor &db)

@@ -3,6 +3,7 @@
 #include "database/database_helper.h"
 #include "database/database_migrations.h"
 #include "database/payment_listing_index.h"
+#include "database/sync_journal.h"
 #include "format/date_time_text.h"
 #include "support/crashed_store.h"
 #include "support/legacy_store.h"
@@ -125,7 +126,10 @@ TEST_F(DatabaseOpenTest, FirstStartCreatesTheFullSchemaWithSeedRows)
     for (const Row &t : db.rawQuery(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))) {
         const QString name = std::get<QString>(t.value(u"name"));
-        tables += bill_listing::isDerivedTable(name) || payment_listing::isDerivedTable(name) ? 0 : 1;
+        tables += bill_listing::isDerivedTable(name) || payment_listing::isDerivedTable(name) ||
+                          sync_journal::isJournalTable(name)
+                      ? 0
+                      : 1;
     }
     EXPECT_EQ(tables, 18);
     // Every index of the schema; more are added on every opening for the hot queries.

@@ -222,13 +222,23 @@ QCoro::Task<HttpResult> HttpClient::exchange(HttpRequest request, ChunkSink sink
             abortLater();
         }
     });
+    QTimer whole;
+    whole.setSingleShot(true);
+    QObject::connect(&whole, &QTimer::timeout, r, [&] {
+        ended = Ended::Timeout;
+        phaseLimitMs = request.totalTimeout.count();
+        abortLater();
+    });
     if (ended == Ended::Cancelled)
         abortLater();
     phase.start(request.headersTimeout);
+    if (request.totalTimeout.count() > 0)
+        whole.start(request.totalTimeout);
 
     if (!r->isFinished())
         co_await qCoro(r, &QNetworkReply::finished);
     phase.stop();
+    whole.stop();
     QObject::disconnect(r, nullptr, &phase, nullptr);
     if (handle) {
         handle->m_reply = nullptr;

@@ -27,6 +27,8 @@ struct HttpRequest
     std::chrono::milliseconds headersTimeout{30000};
     // From the headers until the whole body has arrived.
     std::chrono::milliseconds bodyTimeout{30000};
+    // From sending until the whole body has arrived, whatever the phases; 0 for none.
+    std::chrono::milliseconds totalTimeout{0};
     // A longer body ends the exchange as TooLarge.
     qint64 maxBodyBytes = 16 * 1024 * 1024;
     bool followRedirects = false;

@@ -6,6 +6,7 @@
 #include "components/material_icon.h"
 #include "views/settings/ai_settings_card.h"
 #include "views/settings/settings_card_parts.h"
+#include "views/settings/sync_settings_card.h"
 #include "views/settings/update_settings_card.h"
 #include "views/shared/entry_widgets.h"
 
@@ -80,6 +81,7 @@ QFrame *profileCard(QWidget *parent)
 
 SettingsScreen::SettingsScreen(Navigate onNavigate, QWidget *parent)
     : QWidget(parent)
+    , m_syncCard(nullptr)
     , m_aiCard(nullptr)
     , m_updateCard(nullptr)
 {
@@ -106,13 +108,15 @@ SettingsScreen::SettingsScreen(Navigate onNavigate, QWidget *parent)
     heading->setSpacing(4);
     heading->addWidget(
         entry_widgets::text(QStringLiteral("Business Configuration"), 24, 700, AppTheme::text(), content));
-    heading->addWidget(
-        entry_widgets::text(QStringLiteral("Manage language, business profile, AI preferences and "
-                                           "application updates for this installation."),
-                            14, 400, AppTheme::mutedText(), content));
+    heading->addWidget(entry_widgets::text(
+        QStringLiteral("Manage language, business profile, cloud backup and data files, AI "
+                       "preferences and application updates for this installation."),
+        14, 400, AppTheme::mutedText(), content));
     column->addLayout(heading);
     column->addWidget(languageCard(content));
     column->addWidget(profileCard(content));
+    m_syncCard = new SyncSettingsCard(content);
+    column->addWidget(m_syncCard);
     m_aiCard = new AiSettingsCard(content);
     column->addWidget(m_aiCard);
     m_updateCard = new UpdateSettingsCard(content);

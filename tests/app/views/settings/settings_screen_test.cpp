@@ -110,17 +110,16 @@ TEST_F(SettingsScreenTest, CardsInOrderWithOnlyTheBuiltServices)
     QStringList texts;
     for (const QLabel *label : screen->findChildren<QLabel *>())
         texts << label->text();
-    for (const char *shown :
-         {"Business Configuration", "Language & Region", "English (Active)", "Business Profile Details",
-          "AI Intelligence & Privacy Configuration", "Privacy & Subscription Safeguards",
-          "Total Local AI Insights Queried: 0", "Application Updates & Version Control"})
+    for (const char *shown : {"Business Configuration", "Language & Region", "English (Active)",
+                              "Business Profile Details", "AI Intelligence & Privacy Configuration",
+                              "Privacy & Subscription Safeguards", "Total Local AI Insights Queried: 0",
+                              "Application Updates & Version Control", "Data Synchronization & Cloud Backup"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown;
-    for (const char *absent : {"Data Synchronization & Cloud Backup"})
-        EXPECT_FALSE(texts.contains(QString::fromUtf8(absent))) << absent;
     const QWidget *language = screen->findChild<QWidget *>(QStringLiteral("languageCard"));
     const QWidget *profile = screen->findChild<QWidget *>(QStringLiteral("profileCard"));
     EXPECT_LT(language->y(), profile->y());
-    EXPECT_LT(profile->y(), card()->y());
+    EXPECT_LT(profile->y(), screen->findChild<QWidget *>(QStringLiteral("syncSettingsCard"))->y());
+    EXPECT_LT(screen->findChild<QWidget *>(QStringLiteral("syncSettingsCard"))->y(), card()->y());
     EXPECT_LT(card()->y(), screen->findChild<QWidget *>(QStringLiteral("updateSettingsCard"))->y());
 
     // Offline: no test button, and the badge names the mode even with a key saved.

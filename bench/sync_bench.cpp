@@ -1,0 +1,199 @@
+// A cloud backup run of the two-month store (and the one-year store with --with-1y) into a local gateway
+// that accepts every batch, against the bare local work of the same run: reading every synchronised row
+// in the same pages of 50 and encoding it as the JSON the run sends. The run's counters give its peak
+// resident memory and the longest time the event loop went without turning (what a window would feel).
+
+#include "bench_report.h"
+#include "bench_stores.h"
+
+#include "core/value_json.h"
+#include "database/database_helper.h"
+#include "database/sync_journal.h"
+#include "services/sync/neon_sync_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using bench::History;
+
+namespace {
+
+// Answers every complete POST with 200 and {"verified":true}.
+class Gateway final : public QObject
+{
+public:
+    Gateway()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                    *buffer += socket->readAll();
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    qsizetype length = 0;
+                    for (const QByteArray &line : buffer->left(end).split('\n'))
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    if (buffer->size() < end + 4 + length)
+                        return;
+                    buffer->remove(0, end + 4 + length);
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 17\r\n\r\n"
+                        "{\"verified\":true}");
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+};
+
+long peakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void syncRun(benchmark::State &state, History history)
+{
+    Gateway gateway;
+    NeonSyncConfig config;
+    config.apiUrl = QStringLiteral("http://127.0.0.1:%1").arg(gateway.port());
+    std::int64_t records = 0;
+    qint64 longestStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<bench::StoreCopy>(history);
+        NeonSyncService::resetForTesting();
+        NeonSyncService::instance().setConfig(config);
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+        state.ResumeTiming();
+        sinceTick.start();
+        ticker.start();
+        const SyncProgress done = QCoro::waitFor(NeonSyncService::instance().startCloudSynchronization(true));
+        ticker.stop();
+        state.PauseTiming();
+        if (done.stage != SyncStage::completed)
+            state.SkipWithError(done.error.value_or(done.message).toStdString().c_str());
+        records = done.recordsSynced;
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = double(records);
+    state.counters["peak_rss_mb"] = double(peakRssKb()) / 1024.0;
+    state.counters["longest_stall_ms"] = double(longestStall);
+}
+
+// The same pages read and encoded, with nothing sent.
+void barePages(benchmark::State &state, History history)
+{
+    std::int64_t records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<bench::StoreCopy>(history);
+        state.ResumeTiming();
+        DatabaseHelper &db = DatabaseHelper::instance();
+        records = 0;
+        std::size_t bytes = 0;
+        for (const QString &table : sync_journal::syncedTables()) {
+            std::int64_t cursor = 0;
+            while (true) {
+                const Rows rows = db.rawQuery(
+                    QStringLiteral("SELECT * FROM %1 WHERE id > ? ORDER BY id LIMIT 50").arg(table),
+                    {cursor});
+                if (rows.empty())
+                    break;
+                nlohmann::ordered_json batch = nlohmann::ordered_json::array();
+                for (const Row &row : rows) {
+                    nlohmann::ordered_json record = nlohmann::ordered_json::object();
+                    for (const auto &[column, value] : row)
+                        record[column.toStdString()] = valueToJson(value);
+                    batch.push_back(std::move(record));
+                }
+                bytes += batch.dump().size();
+                records += std::int64_t(rows.size());
+                cursor = std::get<std::int64_t>(rows.back().value(u"id"));
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = double(records);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    bool withOneYear = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--with-1y") == 0) {
+            withOneYear = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+    bench::takeStoreArguments(argc, argv);
+    if (!bench::initialise(argc, argv))
+        return 1;
+    std::vector<History> histories = {History::TwoMonths};
+    if (withOneYear)
+        histories.push_back(History::OneYear);
+    try {
+        for (const History history : histories)
+            bench::ensureStore(history);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "sync_bench: %s\n", e.what());
+        return 1;
+    }
+    for (const History history : histories) {
+        const std::string label = bench::label(history);
+        benchmark::RegisterBenchmark(("sync/run/" + label).c_str(), syncRun, history)
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("sync/bare/" + label).c_str(), barePages, history)
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    bench::Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    std::printf("\nsummary (medians, real time)\n");
+    for (const History history : histories) {
+        const std::string label = bench::label(history);
+        const double run = recorder.median("sync/run/" + label).real;
+        const double bare = recorder.median("sync/bare/" + label).real;
+        std::printf("  %s: run %.0f ms, bare pages %.0f ms, ratio %.1f\n", label.c_str(), run * 1000,
+                    bare * 1000, bare > 0 ? run / bare : 0.0);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
