@@ -145,6 +145,12 @@ protected:
             for (std::size_t i = 0; i < expected.size(); ++i)
                 ASSERT_EQ(actual[i], expected[i]) << "row " << i;
         }
+        // The restored rows are the cloud's: a later change to one waits for the next run.
+        SqliteConnection reopened(report.storePath, SqliteConnection::Mode::ReadWrite);
+        Executor e(reopened);
+        e.rawQuery(QStringLiteral("UPDATE products SET name = name || ' (renamed)' WHERE id = "
+                                  "(SELECT MIN(id) FROM products)"));
+        EXPECT_EQ(e.rawQuery(QStringLiteral("SELECT table_name, change FROM sync_changes")).size(), 1u);
     }
 
     void runTheStory(const NeonSyncConfig &config, const std::string &label)
