@@ -205,7 +205,7 @@ void DatabaseHelper::_discoverLegacyDatabase(const QString &storePath)
     }
 }
 
-std::optional<QString> DatabaseHelper::createBackup(const QString &label)
+std::optional<QString> DatabaseHelper::prepareBackup(const QString &label)
 {
     const QString path = getDatabasePath();
     if (!QFileInfo::exists(path))
@@ -222,12 +222,19 @@ std::optional<QString> DatabaseHelper::createBackup(const QString &label)
         } catch (...) {
         }
     }
-    const QString target = folder.filePath(name);
+    return folder.filePath(name);
+}
+
+std::optional<QString> DatabaseHelper::createBackup(const QString &label)
+{
+    const std::optional<QString> target = prepareBackup(label);
+    if (!target)
+        return std::nullopt;
     if (m_connection) {
-        m_connection->backupTo(target);
+        m_connection->backupTo(*target);
     } else {
-        SqliteConnection source(path, SqliteConnection::Mode::ReadWrite);
-        source.backupTo(target);
+        SqliteConnection source(getDatabasePath(), SqliteConnection::Mode::ReadWrite);
+        source.backupTo(*target);
     }
     return target;
 }

@@ -50,6 +50,9 @@ public:
     QString getDatabasePath() const;
     // Path of the copy made, or nothing when there is no store file yet.
     std::optional<QString> createBackup(const QString &label);
+    // The file a backup labelled `label` goes to (the store's pages are checkpointed first), for a copy
+    // made on another connection; none when the store has no file yet.
+    std::optional<QString> prepareBackup(const QString &label);
 
     // Generic operations; `executor` runs them inside a transaction.
     std::int64_t insert(const QString &table, const Row &values, Executor *executor = nullptr);

@@ -3,6 +3,7 @@
 #include "core/debug_log.h"
 #include "core/value_json.h"
 #include "database/database_helper.h"
+#include "database/sqlite/sqlite_connection.h"
 #include "database/sync_bookkeeping.h"
 #include "database/sync_journal.h"
 #include "format/date_time_text.h"
@@ -11,7 +12,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <memory>
@@ -118,16 +122,34 @@ void NeonSyncService::setProgress(SyncProgress progress)
     notifyListeners();
 }
 
-std::optional<QString> NeonSyncService::makeBackup()
+QCoro::Task<std::optional<QString>> NeonSyncService::makeBackup()
 {
+    QString error;
     try {
-        auto path = DatabaseHelper::instance().createBackup(QLatin1String(kBackupLabel));
-        pruneBackups();
-        return path;
+        DatabaseHelper &db = DatabaseHelper::instance();
+        const std::optional<QString> target = db.prepareBackup(QLatin1String(kBackupLabel));
+        if (!target)
+            co_return std::nullopt;
+        // The copy is made on a connection of its own in a worker, so the window keeps answering.
+        QFuture<QString> copy = QtConcurrent::run([source = db.getDatabasePath(), target = *target] {
+            try {
+                SqliteConnection(source, SqliteConnection::Mode::ReadWrite).backupTo(target);
+                return QString();
+            } catch (const std::exception &e) {
+                QFile::remove(target);
+                return QString::fromUtf8(e.what());
+            }
+        });
+        error = co_await copy;
+        if (error.isEmpty()) {
+            pruneBackups();
+            co_return target;
+        }
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Pre-sync safety backup notice: ") + QString::fromUtf8(e.what()));
-        return std::nullopt;
+        error = QString::fromUtf8(e.what());
     }
+    debugLog(QStringLiteral("Pre-sync safety backup notice: ") + error);
+    co_return std::nullopt;
 }
 
 void NeonSyncService::pruneBackups()
@@ -206,7 +228,7 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
     try {
         tenant = tenantId();
         db.database(); // a store not opened yet has no file to back up
-        p.backupPath = makeBackup();
+        p.backupPath = co_await makeBackup();
         book.startSyncSession(p.backupPath, sessionId,
                               historical ? QStringLiteral("historical_backfill")
                                          : QStringLiteral("incremental"));

@@ -54,7 +54,7 @@ private:
 
     void setProgress(SyncProgress progress);
     QString tenantId() const;
-    std::optional<QString> makeBackup();
+    QCoro::Task<std::optional<QString>> makeBackup();
     void pruneBackups();
 
     SyncProgress m_progress;
