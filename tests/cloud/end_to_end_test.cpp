@@ -18,17 +18,6 @@
 
 namespace {
 
-Rows storeRows(SqliteConnection &db, const std::string &table)
-{
-    Executor e(db);
-    Rows rows = e.rawQuery(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QString::fromStdString(table)));
-    if (table == "users") {
-        for (Row &r : rows)
-            r.remove(QStringLiteral("password_hash"));
-    }
-    return rows;
-}
-
 // A generated store of two months backed up by the application's own sync run, changed the ways a shop
 // changes its books, backed up again, and restored from the cloud into a new folder.
 class EndToEndTest : public GatewayTest

@@ -2,6 +2,20 @@
 
 #include "api_keys.h"
 
+#include "database/sqlite/executor.h"
+#include "database/sqlite/sqlite_connection.h"
+
+Rows storeRows(SqliteConnection &db, const std::string &table, bool withoutPassword)
+{
+    Executor e(db);
+    Rows rows = e.rawQuery(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QString::fromStdString(table)));
+    if (withoutPassword && table == "users") {
+        for (Row &r : rows)
+            r.remove(QStringLiteral("password_hash"));
+    }
+    return rows;
+}
+
 void GatewayTest::SetUp()
 {
     REQUIRE_POSTGRES();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/value.h"
 #include "gateway_server.h"
 #include "pg_connection.h"
 #include "support/postgres_cluster.h"
@@ -15,6 +16,12 @@
 #include <vector>
 
 using json = nlohmann::ordered_json;
+
+class SqliteConnection;
+
+// Every row of a store's table in id order; a user's password hash left out unless asked for (it never
+// reaches the cloud).
+Rows storeRows(SqliteConnection &db, const std::string &table, bool withoutPassword = true);
 
 // A fresh database on the test cluster and a gateway in front of it, served on a free local port.
 class GatewayTest : public ::testing::Test

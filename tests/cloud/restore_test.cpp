@@ -16,17 +16,6 @@
 
 namespace {
 
-Rows tableRows(SqliteConnection &db, const std::string &table, bool withoutPassword = true)
-{
-    Executor e(db);
-    Rows rows = e.rawQuery(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QString::fromStdString(table)));
-    if (withoutPassword && table == "users") {
-        for (Row &r : rows)
-            r.remove(QStringLiteral("password_hash"));
-    }
-    return rows;
-}
-
 // A store with a month of trade and the awkward values: quotes and non-ASCII text, nulls, exact reals,
 // an inactive product, a user with a password.
 class RestoreTest : public GatewayTest
@@ -73,7 +62,7 @@ protected:
     {
         SqliteConnection &store = DatabaseHelper::instance().database();
         for (const cloud_schema::Table &table : cloud_schema::tables()) {
-            const Rows rows = tableRows(store, table.local, false);
+            const Rows rows = storeRows(store, table.local, false);
             json records = json::array();
             const auto send = [&](json deleted) {
                 json body = {{"tenant_id", m_tenant}, {"table", table.cloud}, {"records", records}};
@@ -130,8 +119,8 @@ TEST_F(RestoreTest, RestoreGivesBackEveryRowOfEverySynchronisedTable)
     SqliteConnection restored(report.storePath, SqliteConnection::Mode::ReadOnly);
     for (const cloud_schema::Table &table : cloud_schema::tables()) {
         SCOPED_TRACE(table.local);
-        const Rows expected = tableRows(original, table.local);
-        const Rows actual = tableRows(restored, table.local);
+        const Rows expected = storeRows(original, table.local);
+        const Rows actual = storeRows(restored, table.local);
         EXPECT_FALSE(expected.empty() && table.local != "categories" && table.local != "audit_logs");
         ASSERT_EQ(actual.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
