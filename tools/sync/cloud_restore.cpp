@@ -7,6 +7,7 @@
 #include "database/bill_listing_index.h"
 #include "database/database_helper.h"
 #include "database/payment_listing_index.h"
+#include "database/sync_bookkeeping.h"
 #include "database/sync_journal.h"
 #include "format/date_time_text.h"
 
@@ -113,32 +114,6 @@ struct SupportFolderGuard
 
 } // namespace
 
-json financialAudit(Executor &db)
-{
-    json audit = json::object();
-    const auto count = [&](const char *table) {
-        const Rows rows = db.rawQuery(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
-        return static_cast<long long>(std::get<std::int64_t>(rows.front().cells().front().second));
-    };
-    const auto sum = [&](const char *table, const char *column) {
-        const Rows rows = db.rawQuery(QStringLiteral("SELECT COALESCE(SUM(%1), 0.0) FROM %2")
-                                          .arg(QLatin1String(column), QLatin1String(table)));
-        const Value v = rows.front().cells().front().second;
-        return std::holds_alternative<double>(v) ? std::get<double>(v)
-                                                 : static_cast<double>(std::get<std::int64_t>(v));
-    };
-    audit["products_count"] = count("products");
-    audit["customers_count"] = count("customers");
-    audit["vendors_count"] = count("vendors");
-    audit["purchase_invoices_count"] = count("purchases");
-    audit["purchase_total_amount"] = sum("purchases", "total_amount");
-    audit["purchase_paid_amount"] = sum("purchases", "paid_amount");
-    audit["sale_invoices_count"] = count("sales");
-    audit["sale_total_amount"] = sum("sales", "total_amount");
-    audit["sale_paid_amount"] = sum("sales", "paid_amount");
-    return audit;
-}
-
 Report restoreTenant(const std::string &databaseUrl, const std::string &tenant, const QString &outDir,
                      const std::function<void(const std::string &)> &progress)
 {
@@ -232,7 +207,7 @@ Report restoreTenant(const std::string &databaseUrl, const std::string &tenant, 
                                       text(problem.value(u"parent")) + " row");
         }
         connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-        report.localAudit = financialAudit(executor);
+        report.localAudit = SyncBookkeeping(helper).getFinancialAuditSummary();
     } catch (...) {
         work.removeRecursively();
         throw;
