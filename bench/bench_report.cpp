@@ -3,21 +3,43 @@
 #include "bench_stores.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace bench {
 
 namespace {
 
-double middle(std::vector<double> values)
+double cpuNow()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+double timed(Samples &samples, const std::function<void()> &work)
+{
+    const double cpu = cpuNow();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    samples.real.push_back(real);
+    samples.cpu.push_back(cpuNow() - cpu);
+    return real;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-
-} // namespace
 
 bool initialise(int argc, char **argv)
 {
@@ -53,7 +75,7 @@ Recorder::Times Recorder::median(const std::string &name) const
     const auto it = m_samples.find(name);
     if (it == m_samples.end() || it->second.real.empty())
         return {};
-    return {middle(it->second.real), middle(it->second.cpu)};
+    return {bench::median(it->second.real), bench::median(it->second.cpu)};
 }
 
 Recorder::Times Recorder::fastest(const std::string &name) const

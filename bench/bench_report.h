@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,19 @@ bool initialise(int argc, char **argv);
 // Google Benchmark and makes the two-month and five-year stores when missing. False when any step fails
 // (a store that cannot be made is reported on stderr under `program`).
 bool prepare(int &argc, char **argv, const char *program);
+
+// Wall clock and thread CPU time of each run timed by hand, in seconds.
+struct Samples
+{
+    std::vector<double> real;
+    std::vector<double> cpu;
+};
+
+// Runs `work` once, adds its times to `samples` and returns its wall-clock seconds.
+double timed(Samples &samples, const std::function<void()> &work);
+
+// The median of `values`; negative when there are none.
+double median(std::vector<double> values);
 
 class Recorder final : public benchmark::ConsoleReporter
 {
@@ -36,11 +50,6 @@ public:
     Times fastest(const std::string &name) const;
 
 private:
-    struct Samples
-    {
-        std::vector<double> real;
-        std::vector<double> cpu;
-    };
     std::map<std::string, Samples> m_samples;
 };
 

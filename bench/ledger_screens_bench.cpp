@@ -1,7 +1,8 @@
 // The payments, sales and stock screens on the five-year store against the two-month store: opening the
 // payments ledger and the sales list to their first rows, a search, the last rows of the whole list, and
 // the stock list.
-// Figures are medians over repetitions, compared in the same run.
+// Figures are medians over repetitions, compared in the same run; each opening against its bare SQL is
+// timed in turns within one benchmark.
 
 #include "bare_queries.h"
 #include "bench_report.h"
@@ -19,8 +20,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -261,14 +264,33 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> &bareCases()
     return list;
 }
 
-void bare(benchmark::State &state, History history, std::size_t index)
+std::map<std::string, bench::Samples> g_turns;
+
+// Each iteration opens the screen and runs its bare SQL one right after the other, in turns first, so a
+// slow spell of the shared machine falls on both; the iteration's time is the screen's.
+void pair(benchmark::State &state, std::size_t index)
 {
-    bench::StoreCopy copy(history);
-    bench::BareQueries queries(bareCases()[index].second, 0);
-    std::int64_t rows = 0;
-    for (auto _ : state)
-        rows = queries.run().front();
-    state.counters["rows"] = static_cast<double>(rows);
+    bench::StoreCopy copy(History::FiveYears);
+    setClockForTesting([] { return ClockReading{QDateTime(QDate(2025, 12, 31), QTime(17, 0))}; });
+    const auto &[name, sql] = bareCases()[index];
+    const auto opened =
+        std::find_if(cases().begin(), cases().end(), [&](const Case &c) { return c.name == name; });
+    bench::BareQueries queries(sql, 0);
+    bench::Samples &ours = g_turns["screen/" + name];
+    bench::Samples &plain = g_turns["bare/" + name];
+    bool screenFirst = true;
+    for (auto _ : state) {
+        double seconds = 0;
+        if (screenFirst) {
+            seconds = bench::timed(ours, [&] { benchmark::DoNotOptimize(opened->run()); });
+            bench::timed(plain, [&] { benchmark::DoNotOptimize(queries.run()); });
+        } else {
+            bench::timed(plain, [&] { benchmark::DoNotOptimize(queries.run()); });
+            seconds = bench::timed(ours, [&] { benchmark::DoNotOptimize(opened->run()); });
+        }
+        screenFirst = !screenFirst;
+        state.SetIterationTime(seconds);
+    }
 }
 
 void screen(benchmark::State &state, History history, std::size_t index)
@@ -287,15 +309,21 @@ void printSummary(const bench::Recorder &r)
                 sqlite3_libversion());
     for (const Case &c : cases())
         bench::printRatio(r, c.name, "screen/" + c.name, c.budget);
-    std::printf("\nOpening against the bare SQL of the first window, five-year store (budget 2)\n");
+    std::printf("\nOpening against the bare SQL of the first window, five-year store, run in turns "
+                "(medians of every run, wall clock / CPU; budget 2)\n");
     for (const auto &[name, sql] : bareCases()) {
-        const double opened = r.median("screen/" + name + "/5y").real;
-        const double sqlOnly = r.median("bare/" + name + "/5y").real;
-        if (opened < 0 || sqlOnly <= 0)
+        const bench::Samples &ours = g_turns["screen/" + name];
+        const bench::Samples &plain = g_turns["bare/" + name];
+        if (ours.real.empty() || plain.real.empty())
             continue;
-        std::printf("  %-22s %s against %s  %6.2f  %s\n", name.c_str(), bench::duration(opened).c_str(),
-                    bench::duration(sqlOnly).c_str(), opened / sqlOnly,
-                    opened / sqlOnly <= 2.0 ? "within" : "OVER");
+        const double wall = bench::median(ours.real) / bench::median(plain.real);
+        const double cpu = bench::median(ours.cpu) / bench::median(plain.cpu);
+        std::printf("  %-22s %5zu runs  %s / %s against %s / %s  %6.2f %6.2f  %s\n", name.c_str(),
+                    ours.real.size(), bench::duration(bench::median(ours.real)).c_str(),
+                    bench::duration(bench::median(ours.cpu)).c_str(),
+                    bench::duration(bench::median(plain.real)).c_str(),
+                    bench::duration(bench::median(plain.cpu)).c_str(), wall, cpu,
+                    wall <= 2.0 ? "within" : "OVER");
     }
     std::printf("\n");
 }
@@ -316,10 +344,9 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond);
     }
     for (std::size_t i = 0; i < bareCases().size(); ++i)
-        benchmark::RegisterBenchmark(("bare/" + bareCases()[i].first + "/5y").c_str(), bare,
-                                     History::FiveYears, i)
+        benchmark::RegisterBenchmark(("pair/" + bareCases()[i].first + "/5y").c_str(), pair, i)
             ->MinTime(0.2)
-            ->UseRealTime()
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     bench::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);

@@ -21,9 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -182,40 +180,12 @@ std::string benchName(const std::string &kind, const std::string &operation, His
     return kind + "/" + operation + "/" + bench::label(history);
 }
 
-// Wall clock and thread CPU time of each run, by benchmark name.
-struct Samples
-{
-    std::vector<double> real;
-    std::vector<double> cpu;
-};
+using bench::median;
+using bench::Samples;
+using bench::timed;
+
+// Times of each run, by benchmark name.
 std::map<std::string, Samples> g_samples;
-
-double cpuNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template<typename Work> double timed(Samples &samples, Work &&work)
-{
-    const double cpu = cpuNow();
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    samples.real.push_back(real);
-    samples.cpu.push_back(cpuNow() - cpu);
-    return real;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Each iteration runs the application's operation and its bare SQL one right after the other, in turns
 // first, so a busy spell of the shared machine falls on both; the iteration's time is the operation's.

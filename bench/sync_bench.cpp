@@ -1,14 +1,19 @@
-// A cloud backup run of the two-month store (and the one-year store with --with-1y) into a local gateway
-// that accepts every batch, against the bare local work of the same run: reading every synchronised row
-// in the same pages of 50 and encoding it as the JSON the run sends. The run's counters give its peak
-// resident memory and the longest time the event loop went without turning (what a window would feel).
+// A cloud backup run of the two-month store (and the one-year and five-year stores with --with-1y and
+// --with-5y) into a local gateway that accepts every batch, against the bare local work of the same run:
+// reading every synchronised row in the same pages of 50 and encoding it as the JSON the run sends. The
+// run's counters give its peak resident memory and the longest time the event loop went without turning
+// (what a window would feel). Also the incremental run of a store already backed up, after 100 new bills
+// and 100 payments.
 
 #include "bench_report.h"
 #include "bench_stores.h"
 
 #include "core/value_json.h"
 #include "database/database_helper.h"
+#include "database/sync_bookkeeping.h"
 #include "database/sync_journal.h"
+#include "format/date_time_text.h"
+#include "models/model_parsing.h"
 #include "services/sync/neon_sync_service.h"
 
 #include <QCoreApplication>
@@ -73,6 +78,21 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
+// Runs a sync to its end, timing the longest turn of the event loop meanwhile.
+SyncProgress runWatched(bool historical, qint64 &longestStall)
+{
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start();
+    SyncProgress done = QCoro::waitFor(NeonSyncService::instance().startCloudSynchronization(historical));
+    ticker.stop();
+    return done;
+}
+
 void syncRun(benchmark::State &state, History history)
 {
     Gateway gateway;
@@ -85,16 +105,8 @@ void syncRun(benchmark::State &state, History history)
         auto copy = std::make_unique<bench::StoreCopy>(history);
         NeonSyncService::resetForTesting();
         NeonSyncService::instance().setConfig(config);
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout,
-                         [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
         state.ResumeTiming();
-        sinceTick.start();
-        ticker.start();
-        const SyncProgress done = QCoro::waitFor(NeonSyncService::instance().startCloudSynchronization(true));
-        ticker.stop();
+        const SyncProgress done = runWatched(true, longestStall);
         state.PauseTiming();
         if (done.stage != SyncStage::completed)
             state.SkipWithError(done.error.value_or(done.message).toStdString().c_str());
@@ -104,6 +116,117 @@ void syncRun(benchmark::State &state, History history)
     }
     state.counters["records"] = double(records);
     state.counters["peak_rss_mb"] = double(peakRssKb()) / 1024.0;
+    state.counters["longest_stall_ms"] = double(longestStall);
+}
+
+// Marks every synchronised row as held by the cloud, as a finished run leaves the store.
+void markBackedUp()
+{
+    DatabaseHelper &db = DatabaseHelper::instance();
+    Executor executor(db.database());
+    SyncBookkeeping book(db);
+    for (const QString &table : sync_journal::syncedTables()) {
+        const Rows rows =
+            db.rawQuery(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS m, COUNT(*) AS c FROM %1").arg(table));
+        const std::int64_t last = asInt(rows.front().value(u"m"));
+        sync_journal::watchUpTo(executor, table, last);
+        book.updateSyncMetadata(nowIsoText(), last, asInt(rows.front().value(u"c")), table);
+    }
+}
+
+// 100 new bills (50 purchases of two lines, 50 sales of one line from them) and 100 payments on open
+// sales, each through the store's own transactions.
+void addDaysWork()
+{
+    DatabaseHelper &db = DatabaseHelper::instance();
+    const Rows products =
+        db.rawQuery(QStringLiteral("SELECT id, unit FROM products WHERE is_active = 1 ORDER BY id LIMIT 2"));
+    const std::int64_t vendor =
+        asInt(db.rawQuery(QStringLiteral("SELECT MIN(id) AS v FROM vendors")).front().value(u"v"));
+    const std::int64_t buyer =
+        asInt(db.rawQuery(QStringLiteral("SELECT MIN(id) AS c FROM customers")).front().value(u"c"));
+    const QDateTime day(QDate(2025, 12, 31), QTime(10, 0));
+    for (int i = 0; i < 50; ++i) {
+        PurchaseModel purchase;
+        purchase.invoiceNumber = QStringLiteral("SYNC-BENCH-P-%1").arg(i);
+        purchase.vendorId = vendor;
+        purchase.purchaseDate = day;
+        purchase.paymentStatus = QStringLiteral("Unpaid");
+        purchase.paymentMethod = QStringLiteral("Cash");
+        purchase.createdBy = 1;
+        std::vector<PurchaseItemModel> items;
+        for (const Row &product : products) {
+            PurchaseItemModel item;
+            item.productId = asInt(product.value(u"id"));
+            item.quantity = 10;
+            item.unitQty = 10;
+            item.kgPerUnit = 1;
+            item.unit = asString(product.value(u"unit"));
+            item.purchaseRate = 40;
+            item.totalCost = 400;
+            items.push_back(item);
+            purchase.subtotal += item.totalCost;
+        }
+        purchase.totalAmount = purchase.subtotal;
+        purchase.balanceAmount = purchase.subtotal;
+        db.savePurchaseTransaction(purchase, items);
+
+        SaleModel sale;
+        sale.invoiceNumber = QStringLiteral("SYNC-BENCH-S-%1").arg(i);
+        sale.customerId = buyer;
+        sale.saleDate = day;
+        sale.paymentStatus = QStringLiteral("Unpaid");
+        sale.paymentMethod = QStringLiteral("Cash");
+        sale.createdBy = 1;
+        SaleItemModel line;
+        line.productId = items.front().productId;
+        line.quantity = 2;
+        line.unit = items.front().unit;
+        line.sellingRate = 55;
+        line.totalAmount = 110;
+        sale.subtotal = sale.totalAmount = sale.balanceAmount = 110;
+        db.saveSaleTransaction(sale, {line});
+    }
+    const Rows open = db.rawQuery(
+        QStringLiteral("SELECT id, total_amount FROM sales WHERE balance_amount >= 1 ORDER BY id LIMIT 100"));
+    for (const Row &bill : open) {
+        PaymentModel payment;
+        payment.referenceType = QStringLiteral("Sale");
+        payment.referenceId = asInt(bill.value(u"id"));
+        payment.paymentType = QStringLiteral("Received");
+        payment.amount = 1;
+        payment.paymentMethod = QStringLiteral("Cash");
+        payment.paymentDate = day;
+        payment.createdBy = 1;
+        db.addPaymentTransaction(payment, asDouble(bill.value(u"total_amount")));
+    }
+}
+
+// The incremental run of a store the cloud already holds, after a day's work.
+void incrementalRun(benchmark::State &state, History history)
+{
+    Gateway gateway;
+    NeonSyncConfig config;
+    config.apiUrl = QStringLiteral("http://127.0.0.1:%1").arg(gateway.port());
+    std::int64_t records = 0;
+    qint64 longestStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<bench::StoreCopy>(history);
+        NeonSyncService::resetForTesting();
+        NeonSyncService::instance().setConfig(config);
+        markBackedUp();
+        addDaysWork();
+        state.ResumeTiming();
+        const SyncProgress done = runWatched(false, longestStall);
+        state.PauseTiming();
+        if (done.stage != SyncStage::completed)
+            state.SkipWithError(done.error.value_or(done.message).toStdString().c_str());
+        records = done.recordsSynced;
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = double(records);
     state.counters["longest_stall_ms"] = double(longestStall);
 }
 
@@ -151,21 +274,21 @@ void barePages(benchmark::State &state, History history)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    bool withOneYear = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--with-1y") == 0) {
-            withOneYear = true;
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
+    std::vector<History> histories = {History::TwoMonths};
+    for (const auto &[flag, history] :
+         {std::pair{"--with-1y", History::OneYear}, std::pair{"--with-5y", History::FiveYears}}) {
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], flag) == 0) {
+                histories.push_back(history);
+                std::copy(argv + i + 1, argv + argc, argv + i);
+                --argc;
+                break;
+            }
         }
     }
     bench::takeStoreArguments(argc, argv);
     if (!bench::initialise(argc, argv))
         return 1;
-    std::vector<History> histories = {History::TwoMonths};
-    if (withOneYear)
-        histories.push_back(History::OneYear);
     try {
         for (const History history : histories)
             bench::ensureStore(history);
@@ -183,6 +306,10 @@ int main(int argc, char **argv)
             ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("sync/incremental/" + label).c_str(), incrementalRun, history)
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
     bench::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
@@ -191,8 +318,11 @@ int main(int argc, char **argv)
         const std::string label = bench::label(history);
         const double run = recorder.median("sync/run/" + label).real;
         const double bare = recorder.median("sync/bare/" + label).real;
-        std::printf("  %s: run %.0f ms, bare pages %.0f ms, ratio %.1f\n", label.c_str(), run * 1000,
-                    bare * 1000, bare > 0 ? run / bare : 0.0);
+        std::printf(
+            "  %s: run %.0f ms, bare pages %.0f ms, ratio %.1f; incremental run after 100 bills and 100 "
+            "payments %.0f ms\n",
+            label.c_str(), run * 1000, bare * 1000, bare > 0 ? run / bare : 0.0,
+            recorder.median("sync/incremental/" + label).real * 1000);
     }
     benchmark::Shutdown();
     return 0;

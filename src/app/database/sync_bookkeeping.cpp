@@ -2,6 +2,8 @@
 
 #include "database/database_helper.h"
 
+#include "database/sqlite/executor.h"
+#include "database/sqlite/sqlite_connection.h"
 #include "database/sqlite/store_error.h"
 #include "database/sync_journal.h"
 #include "format/date_time_text.h"
@@ -25,18 +27,28 @@ double cellDouble(const Row &row, QStringView column)
 
 } // namespace
 
+SqliteConnection &SyncBookkeeping::connection()
+{
+    return m_connection ? *m_connection : m_db->database();
+}
+
+QString SyncBookkeeping::databasePath() const
+{
+    return m_connection ? m_path : m_db->getDatabasePath();
+}
+
 std::int64_t SyncBookkeeping::startSyncSession(const std::optional<QString> &backupPath,
                                                const QString &sessionId, const QString &syncType)
 {
-    return m_db.insert(QStringLiteral("sync_log"),
-                       {{QStringLiteral("sync_session_id"), sessionId},
-                        {QStringLiteral("sync_type"), syncType},
-                        {QStringLiteral("status"), QStringLiteral("in_progress")},
-                        {QStringLiteral("total_records"), std::int64_t(0)},
-                        {QStringLiteral("synced_records"), std::int64_t(0)},
-                        {QStringLiteral("failed_records"), std::int64_t(0)},
-                        {QStringLiteral("backup_path"), optionalValue(backupPath)},
-                        {QStringLiteral("started_at"), nowIsoText()}});
+    return Executor(connection())
+        .insert(QStringLiteral("sync_log"), {{QStringLiteral("sync_session_id"), sessionId},
+                                             {QStringLiteral("sync_type"), syncType},
+                                             {QStringLiteral("status"), QStringLiteral("in_progress")},
+                                             {QStringLiteral("total_records"), std::int64_t(0)},
+                                             {QStringLiteral("synced_records"), std::int64_t(0)},
+                                             {QStringLiteral("failed_records"), std::int64_t(0)},
+                                             {QStringLiteral("backup_path"), optionalValue(backupPath)},
+                                             {QStringLiteral("started_at"), nowIsoText()}});
 }
 
 void SyncBookkeeping::completeSyncSession(const QString &sessionId, const QString &status,
@@ -44,7 +56,8 @@ void SyncBookkeeping::completeSyncSession(const QString &sessionId, const QStrin
                                           const std::optional<QString> &errorMessage,
                                           std::int64_t failedRecords)
 {
-    m_db.update(QStringLiteral("sync_log"),
+    Executor(connection())
+        .update(QStringLiteral("sync_log"),
                 {{QStringLiteral("status"), status},
                  {QStringLiteral("total_records"), totalRecords},
                  {QStringLiteral("synced_records"), syncedRecords},
@@ -57,17 +70,20 @@ void SyncBookkeeping::completeSyncSession(const QString &sessionId, const QStrin
 void SyncBookkeeping::updateSyncMetadata(const QString &syncedAt, std::int64_t lastSyncedId,
                                          std::int64_t recordsSynced, const QString &tableName)
 {
-    m_db.rawQuery(
-        QStringLiteral("INSERT OR REPLACE INTO sync_metadata (table_name, last_synced_at, last_synced_id, "
-                       "records_synced, sync_status, checksum, updated_at) VALUES (?, ?, ?, ?, 'synced', "
-                       "NULL, ?)"),
-        {tableName, syncedAt, lastSyncedId, recordsSynced, nowIsoText()});
+    Executor(connection())
+        .rawQuery(QStringLiteral(
+                      "INSERT OR REPLACE INTO sync_metadata (table_name, last_synced_at, last_synced_id, "
+                      "records_synced, sync_status, checksum, updated_at) VALUES (?, ?, ?, ?, 'synced', "
+                      "NULL, ?)"),
+                  {tableName, syncedAt, lastSyncedId, recordsSynced, nowIsoText()});
 }
 
 std::optional<Row> SyncBookkeeping::getSyncMetadata(const QString &tableName)
 {
-    const Rows rows = m_db.rawQuery(
-        QStringLiteral("SELECT * FROM sync_metadata WHERE table_name = ? LIMIT 1"), {tableName});
+    const Rows rows =
+        Executor(connection())
+            .rawQuery(QStringLiteral("SELECT * FROM sync_metadata WHERE table_name = ? LIMIT 1"),
+                      {tableName});
     if (rows.empty())
         return std::nullopt;
     return rows.front();
@@ -75,17 +91,19 @@ std::optional<Row> SyncBookkeeping::getSyncMetadata(const QString &tableName)
 
 std::int64_t SyncBookkeeping::getTableCount(const QString &table)
 {
-    return firstInt(m_db.rawQuery(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)));
+    return firstInt(Executor(connection()).rawQuery(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)));
 }
 
 nlohmann::ordered_json SyncBookkeeping::getFinancialAuditSummary()
 {
     const Row purchases =
-        m_db.rawQuery(QStringLiteral("SELECT COUNT(*) AS c, COALESCE(SUM(total_amount), 0.0) AS total, "
+        Executor(connection())
+            .rawQuery(QStringLiteral("SELECT COUNT(*) AS c, COALESCE(SUM(total_amount), 0.0) AS total, "
                                      "COALESCE(SUM(paid_amount), 0.0) AS paid FROM purchases"))
             .front();
     const Row sales =
-        m_db.rawQuery(QStringLiteral("SELECT COUNT(*) AS c, COALESCE(SUM(total_amount), 0.0) AS total, "
+        Executor(connection())
+            .rawQuery(QStringLiteral("SELECT COUNT(*) AS c, COALESCE(SUM(total_amount), 0.0) AS total, "
                                      "COALESCE(SUM(paid_amount), 0.0) AS paid FROM sales"))
             .front();
     return Json{{"products_count", getTableCount(QStringLiteral("products"))},
@@ -112,11 +130,14 @@ nlohmann::ordered_json SyncBookkeeping::discoverLocalDatabaseSummary()
                 lastId = asInt(meta->value(u"last_synced_id"));
             std::int64_t unsynced = 0;
             if (count >= 1)
-                unsynced = firstInt(m_db.rawQuery(
-                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id > ?").arg(table), {lastId}));
+                unsynced =
+                    firstInt(Executor(connection())
+                                 .rawQuery(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id > ?").arg(table),
+                                           {lastId}));
             // Rows the cloud holds in an older state, or holds though they are gone here.
             unsynced +=
-                firstInt(m_db.rawQuery(QStringLiteral("SELECT COUNT(DISTINCT row_id) FROM sync_changes "
+                firstInt(Executor(connection())
+                             .rawQuery(QStringLiteral("SELECT COUNT(DISTINCT row_id) FROM sync_changes "
                                                       "WHERE table_name = ? AND row_id <= ?"),
                                        {table, lastId}));
             tables[table.toStdString()] = {
@@ -131,7 +152,7 @@ nlohmann::ordered_json SyncBookkeeping::discoverLocalDatabaseSummary()
     return Json{{"tables", std::move(tables)},
                 {"total_records", totalRecords},
                 {"total_unsynced", totalUnsynced},
-                {"database_path", m_db.getDatabasePath().toStdString()},
+                {"database_path", databasePath().toStdString()},
                 {"discovered_at", nowIsoText().toStdString()},
                 {"financial_summary", getFinancialAuditSummary()}};
 }

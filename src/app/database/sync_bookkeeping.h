@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class DatabaseHelper;
+class SqliteConnection;
 
 // The store's side of the cloud copy: one sync_log row per run, one sync_metadata row per synchronised
 // table, and the counts and money the run and the settings report. Kept beside the helper so that its
@@ -18,7 +20,12 @@ class SyncBookkeeping final
 {
 public:
     explicit SyncBookkeeping(DatabaseHelper &db)
-        : m_db(db)
+        : m_db(&db)
+    {}
+    // On a connection of its own to the store at `path`, as a worker thread reads it.
+    SyncBookkeeping(SqliteConnection &connection, QString path)
+        : m_connection(&connection)
+        , m_path(std::move(path))
     {}
 
     std::int64_t startSyncSession(const std::optional<QString> &backupPath, const QString &sessionId,
@@ -38,5 +45,10 @@ public:
     nlohmann::ordered_json discoverLocalDatabaseSummary();
 
 private:
-    DatabaseHelper &m_db;
+    SqliteConnection &connection();
+    QString databasePath() const;
+
+    DatabaseHelper *m_db = nullptr;
+    SqliteConnection *m_connection = nullptr;
+    QString m_path;
 };

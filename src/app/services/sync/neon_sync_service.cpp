@@ -10,6 +10,7 @@
 #include "models/model_parsing.h"
 #include "services/auth_service.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -89,6 +91,9 @@ NeonSyncService &NeonSyncService::instance()
 
 void NeonSyncService::resetForTesting()
 {
+    // A discovery counting in its worker resumes on the instance: it finishes first.
+    while (slot() && slot()->m_discovering)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     slot().reset();
 }
 
@@ -168,14 +173,29 @@ QCoro::Task<NeonSyncService::Json> NeonSyncService::discoverLocalRecords()
 {
     m_discovering = true;
     notifyListeners();
+    // Counting every table of a large store takes a while: it is done on a read-only connection of its own
+    // in a worker, so the window keeps answering.
+    std::pair<Json, std::exception_ptr> found;
     try {
-        m_discovery = SyncBookkeeping(DatabaseHelper::instance()).discoverLocalDatabaseSummary();
+        QFuture<std::pair<Json, std::exception_ptr>> counting = QtConcurrent::run(
+            [path = DatabaseHelper::instance().getDatabasePath()]() -> std::pair<Json, std::exception_ptr> {
+                try {
+                    SqliteConnection connection(path, SqliteConnection::Mode::ReadOnly);
+                    return {SyncBookkeeping(connection, path).discoverLocalDatabaseSummary(), nullptr};
+                } catch (...) {
+                    return {Json(), std::current_exception()};
+                }
+            });
+        found = co_await counting;
     } catch (...) {
-        m_discovering = false;
-        notifyListeners();
-        throw;
+        found.second = std::current_exception();
     }
     m_discovering = false;
+    if (found.second) {
+        notifyListeners();
+        std::rethrow_exception(found.second);
+    }
+    m_discovery = std::move(found.first);
     notifyListeners();
     // A copy: the task's result is moved out of whatever co_return names.
     Json summary = *m_discovery;
