@@ -55,12 +55,6 @@ QByteArray percent(const QString &text)
 
 } // namespace
 
-HttpSession::HttpSession()
-    : m_manager(std::make_unique<QNetworkAccessManager>())
-{}
-
-HttpSession::~HttpSession() = default;
-
 HttpRequest HttpRequest::get(const QUrl &url)
 {
     HttpRequest request;
@@ -148,12 +142,7 @@ QCoro::Task<HttpResult> HttpClient::exchange(HttpRequest request, ChunkSink sink
         co_return result;
     }
 
-    std::unique_ptr<QNetworkAccessManager, LaterDeleter> fresh;
-    QNetworkAccessManager *manager = request.session ? request.session->manager() : nullptr;
-    if (!manager) {
-        fresh.reset(new QNetworkAccessManager());
-        manager = fresh.get();
-    }
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager());
     QNetworkRequest qRequest(request.url);
     qRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                           request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy

@@ -12,25 +12,7 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace net {
-
-// Connections kept open between the calls that share it (one TLS handshake for a long run of requests
-// to one server). Used on the thread that made it; a call holds it while it runs.
-class HttpSession final
-{
-public:
-    HttpSession();
-    ~HttpSession();
-    HttpSession(const HttpSession &) = delete;
-    HttpSession &operator=(const HttpSession &) = delete;
-
-    QNetworkAccessManager *manager() const { return m_manager.get(); }
-
-private:
-    std::unique_ptr<QNetworkAccessManager> m_manager;
-};
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -52,8 +34,6 @@ struct HttpRequest
     bool followRedirects = false;
     // When following: how many hops at most. Never from https to http.
     int maxRedirects = 5;
-    // Calls that share a session reuse its connections; without one a call has a client of its own.
-    std::shared_ptr<HttpSession> session;
 
     static HttpRequest get(const QUrl &url);
     static HttpRequest postForm(const QUrl &url, const QList<QPair<QString, QString>> &fields);
@@ -102,8 +82,7 @@ private:
 // Receives a download's body chunk by chunk; returning false ends the exchange as Cancelled.
 using ChunkSink = std::function<bool(const QByteArray &chunk)>;
 
-// The shared transport: a fresh QNetworkAccessManager per call, closed when the call ends, unless the
-// request names a session.
+// The shared transport: a fresh QNetworkAccessManager per call, closed when the call ends.
 // Never throws for network trouble; it is folded into the result.
 class HttpClient final
 {

@@ -134,9 +134,6 @@ net::HttpRequest NeonSyncClient::post(const QUrl &url, const QByteArray &body) c
     request.headersTimeout = m_config.requestTimeout;
     request.bodyTimeout = m_config.requestTimeout;
     request.totalTimeout = m_config.requestTimeout;
-    if (!m_session)
-        m_session = std::make_shared<net::HttpSession>();
-    request.session = m_session;
     return request;
 }
 

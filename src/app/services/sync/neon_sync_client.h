@@ -74,6 +74,4 @@ private:
     NeonSyncConfig m_config;
     QString m_apiUrl;
     QSet<QString> m_tenantsMade; // tenants inserted by this client: once per run
-    // One connection kept open for the run's requests, made with the first of them.
-    mutable std::shared_ptr<net::HttpSession> m_session;
 };

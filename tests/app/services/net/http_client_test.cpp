@@ -5,11 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using net::HttpClient;
 using net::HttpError;
@@ -101,48 +98,4 @@ TEST_F(HttpClientTest, TroubleIsFoldedIntoTheResult)
               HttpError::None);
     EXPECT_EQ(runTask(HttpClient::send(HttpRequest::get(QUrl(QStringLiteral("file:///etc/passwd"))))).error,
               HttpError::Other);
-}
-
-// Calls sharing a session go over one kept-open connection; a server that closes after each answer, or a
-// call that timed out, does not spoil the next call of the session.
-TEST_F(HttpClientTest, CallsOfOneSessionShareTheirConnection)
-{
-    QTcpServer keepAlive;
-    ASSERT_TRUE(keepAlive.listen(QHostAddress::LocalHost));
-    int connections = 0;
-    QObject::connect(&keepAlive, &QTcpServer::newConnection, &keepAlive, [&] {
-        while (QTcpSocket *socket = keepAlive.nextPendingConnection()) {
-            ++connections;
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                // Each request of these tests arrives whole and without a body.
-                if (!socket->readAll().endsWith("\r\n\r\n"))
-                    return;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-            });
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
-    const auto session = std::make_shared<net::HttpSession>();
-    for (int i = 0; i < 3; ++i) {
-        HttpRequest request =
-            HttpRequest::get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(keepAlive.serverPort())));
-        request.session = session;
-        const HttpResult result = runTask(HttpClient::send(request));
-        EXPECT_EQ(result.body, QByteArray("ok"));
-    }
-    EXPECT_EQ(connections, 1);
-
-    FakeHttpServer::Response slow = FakeHttpServer::Response::text("late");
-    slow.delayMs = 2000;
-    server.on(QStringLiteral("/slow"), slow);
-    server.on(QStringLiteral("/quick"), FakeHttpServer::Response::text("here"));
-    HttpRequest late = HttpRequest::get(server.url(QStringLiteral("/slow")));
-    late.headersTimeout = 150ms;
-    late.session = session;
-    EXPECT_EQ(runTask(HttpClient::send(late)).error, HttpError::Timeout);
-    for (int i = 0; i < 2; ++i) {
-        HttpRequest quick = HttpRequest::get(server.url(QStringLiteral("/quick")));
-        quick.session = session;
-        EXPECT_EQ(runTask(HttpClient::send(quick)).body, QByteArray("here"));
-    }
 }
