@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,43 @@ std::int64_t firstInt(const Rows &rows)
     if (rows.empty() || rows.front().empty())
         return 0;
     return asInt(rows.front().cells().front().second);
+}
+
+// Runs `work` in a worker on a read-only connection of its own to the store: counting or summing a whole
+// table of a large store takes a good part of a second, and the window keeps answering meanwhile. The
+// work's exception is thrown here.
+int g_workersRunning = 0; // started by apart and not yet taken
+
+template<typename Result> using Apart = std::pair<Result, std::exception_ptr>;
+
+template<typename Work>
+using ApartResult = decltype(std::declval<Work &>()(std::declval<SqliteConnection &>(), QString()));
+
+// Starts `work` in a worker on a read-only connection of its own to the store: counting or summing a whole
+// table of a large store takes a good part of a second, and the window keeps answering meanwhile. The
+// awaited result goes through take.
+template<typename Work> QFuture<Apart<ApartResult<Work>>> apart(Work work)
+{
+    using Result = ApartResult<Work>;
+    ++g_workersRunning;
+    return QtConcurrent::run(
+        [path = DatabaseHelper::instance().getDatabasePath(), work = std::move(work)]() -> Apart<Result> {
+            try {
+                SqliteConnection connection(path, SqliteConnection::Mode::ReadOnly);
+                return {work(connection, path), nullptr};
+            } catch (...) {
+                return {Result(), std::current_exception()};
+            }
+        });
+}
+
+// The worker's result, or its exception thrown here.
+template<typename Result> Result take(Apart<Result> done)
+{
+    --g_workersRunning;
+    if (done.second)
+        std::rethrow_exception(done.second);
+    return std::move(done.first);
 }
 
 // A local row as the cloud takes it: tenant and local id set, id removed, flags as booleans, and no
@@ -91,8 +129,9 @@ NeonSyncService &NeonSyncService::instance()
 
 void NeonSyncService::resetForTesting()
 {
-    // A discovery counting in its worker resumes on the instance: it finishes first.
-    while (slot() && slot()->m_discovering)
+    // Work in a worker resumes on the instance: it finishes first.
+    QDeadlineTimer deadline(30000);
+    while (g_workersRunning > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     slot().reset();
 }
@@ -173,29 +212,19 @@ QCoro::Task<NeonSyncService::Json> NeonSyncService::discoverLocalRecords()
 {
     m_discovering = true;
     notifyListeners();
-    // Counting every table of a large store takes a while: it is done on a read-only connection of its own
-    // in a worker, so the window keeps answering.
-    std::pair<Json, std::exception_ptr> found;
+    std::optional<Json> found;
     try {
-        QFuture<std::pair<Json, std::exception_ptr>> counting = QtConcurrent::run(
-            [path = DatabaseHelper::instance().getDatabasePath()]() -> std::pair<Json, std::exception_ptr> {
-                try {
-                    SqliteConnection connection(path, SqliteConnection::Mode::ReadOnly);
-                    return {SyncBookkeeping(connection, path).discoverLocalDatabaseSummary(), nullptr};
-                } catch (...) {
-                    return {Json(), std::current_exception()};
-                }
-            });
-        found = co_await counting;
+        auto counting = apart([](SqliteConnection &connection, const QString &path) {
+            return SyncBookkeeping(connection, path).discoverLocalDatabaseSummary();
+        });
+        found = take(co_await counting);
     } catch (...) {
-        found.second = std::current_exception();
+        m_discovering = false;
+        notifyListeners();
+        throw;
     }
     m_discovering = false;
-    if (found.second) {
-        notifyListeners();
-        std::rethrow_exception(found.second);
-    }
-    m_discovery = std::move(found.first);
+    m_discovery = std::move(found);
     notifyListeners();
     // A copy: the task's result is moved out of whatever co_return names.
     Json summary = *m_discovery;
@@ -273,8 +302,12 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
                 firstInt(db.rawQuery(QStringLiteral("SELECT COUNT(DISTINCT row_id) FROM sync_changes "
                                                     "WHERE table_name = ? AND seq <= ? AND row_id <= ?"),
                                      {plan.local, journalHead, plan.mark}));
-            plan.newRows = firstInt(db.rawQuery(
-                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id > ?").arg(plan.local), {plan.start}));
+            auto counting =
+                apart([sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id > ?").arg(plan.local),
+                       start = plan.start](SqliteConnection &connection, const QString &) {
+                    return firstInt(Executor(connection).rawQuery(sql, {start}));
+                });
+            plan.newRows = take(co_await counting);
             totalRecords = p.recordsSynced + plan.count();
             std::int64_t uploaded = 0;
             std::int64_t mark = plan.mark;
@@ -400,7 +433,10 @@ QCoro::Task<SyncProgress> NeonSyncService::startCloudSynchronization(bool histor
         p.message = QStringLiteral("Reconciling financial integrity and record counts with Neon...");
         p.progress = 0.95;
         setProgress(p);
-        const Json localAudit = book.getFinancialAuditSummary();
+        auto auditing = apart([](SqliteConnection &connection, const QString &path) {
+            return SyncBookkeeping(connection, path).getFinancialAuditSummary();
+        });
+        const Json localAudit = take(co_await auditing);
         const Json cloud = co_await client.verifyReconciliation(tenant);
         book.completeSyncSession(sessionId, QStringLiteral("completed"), p.recordsSynced, p.recordsSynced);
         sessionOpen = false;
