@@ -93,32 +93,6 @@ SyncProgress runWatched(bool historical, qint64 &longestStall)
     return done;
 }
 
-void syncRun(benchmark::State &state, History history)
-{
-    Gateway gateway;
-    NeonSyncConfig config;
-    config.apiUrl = QStringLiteral("http://127.0.0.1:%1").arg(gateway.port());
-    std::int64_t records = 0;
-    qint64 longestStall = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto copy = std::make_unique<bench::StoreCopy>(history);
-        NeonSyncService::resetForTesting();
-        NeonSyncService::instance().setConfig(config);
-        state.ResumeTiming();
-        const SyncProgress done = runWatched(true, longestStall);
-        state.PauseTiming();
-        if (done.stage != SyncStage::completed)
-            state.SkipWithError(done.error.value_or(done.message).toStdString().c_str());
-        records = done.recordsSynced;
-        copy.reset();
-        state.ResumeTiming();
-    }
-    state.counters["records"] = double(records);
-    state.counters["peak_rss_mb"] = double(peakRssKb()) / 1024.0;
-    state.counters["longest_stall_ms"] = double(longestStall);
-}
-
 // Marks every synchronised row as held by the cloud, as a finished run leaves the store.
 void markBackedUp()
 {
@@ -202,8 +176,9 @@ void addDaysWork()
     }
 }
 
-// The incremental run of a store the cloud already holds, after a day's work.
-void incrementalRun(benchmark::State &state, History history)
+// A historical run of the whole store, or with `incremental` the run of a store the cloud already holds
+// after a day's work.
+void syncRun(benchmark::State &state, History history, bool incremental)
 {
     Gateway gateway;
     NeonSyncConfig config;
@@ -215,10 +190,12 @@ void incrementalRun(benchmark::State &state, History history)
         auto copy = std::make_unique<bench::StoreCopy>(history);
         NeonSyncService::resetForTesting();
         NeonSyncService::instance().setConfig(config);
-        markBackedUp();
-        addDaysWork();
+        if (incremental) {
+            markBackedUp();
+            addDaysWork();
+        }
         state.ResumeTiming();
-        const SyncProgress done = runWatched(false, longestStall);
+        const SyncProgress done = runWatched(!incremental, longestStall);
         state.PauseTiming();
         if (done.stage != SyncStage::completed)
             state.SkipWithError(done.error.value_or(done.message).toStdString().c_str());
@@ -227,6 +204,8 @@ void incrementalRun(benchmark::State &state, History history)
         state.ResumeTiming();
     }
     state.counters["records"] = double(records);
+    if (!incremental)
+        state.counters["peak_rss_mb"] = double(peakRssKb()) / 1024.0;
     state.counters["longest_stall_ms"] = double(longestStall);
 }
 
@@ -298,7 +277,7 @@ int main(int argc, char **argv)
     }
     for (const History history : histories) {
         const std::string label = bench::label(history);
-        benchmark::RegisterBenchmark(("sync/run/" + label).c_str(), syncRun, history)
+        benchmark::RegisterBenchmark(("sync/run/" + label).c_str(), syncRun, history, false)
             ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
@@ -306,7 +285,7 @@ int main(int argc, char **argv)
             ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("sync/incremental/" + label).c_str(), incrementalRun, history)
+        benchmark::RegisterBenchmark(("sync/incremental/" + label).c_str(), syncRun, history, true)
             ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);

@@ -188,3 +188,49 @@ TEST_F(SyncSettingsCardTest, ExportAndImportFlows)
     EXPECT_FALSE(card->isBusy());
     EXPECT_TRUE(button(QStringLiteral("syncInward"))->isVisible());
 }
+
+// Screenshots of the card, for looking at it: run with --gtest_also_run_disabled_tests
+// --gtest_filter='*SyncCardShots*' and SYNC_SHOTS=<folder>.
+TEST_F(SyncSettingsCardTest, DISABLED_SyncCardShots)
+{
+    const QString out = qEnvironmentVariable("SYNC_SHOTS", QDir::tempPath());
+    const std::int64_t customer = addCustomer();
+    const std::int64_t rice = addProduct(QStringLiteral("Rice"));
+    buy(addVendor(), rice, 100, 125);
+    for (int i = 1; i <= 3; ++i)
+        db().saveSaleTransaction(sale(customer, QStringLiteral("INV-%1").arg(i), QStringLiteral("2026-01-02"),
+                                      {saleLine(rice, 10, 1250)}),
+                                 {saleLine(rice, 10, 1250)});
+    open();
+    const auto shoot = [&](const QString &file) {
+        QTest::qWait(80);
+        // As the settings column holds it: full width, its own height.
+        card->resize(1100,
+                     card->hasHeightForWidth() ? card->heightForWidth(1100) : card->sizeHint().height());
+        QTest::qWait(20);
+        ASSERT_TRUE(card->grab().save(QDir(out).filePath(file)));
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return child<QWidget>(QStringLiteral("discoveryPanel"))->isVisible(); }));
+    shoot(QStringLiteral("sync_0_discovered.png"));
+    FakeHttpServer::Response slow = FakeHttpServer::Response::json("{}");
+    slow.delayMs = 400;
+    server.on(QStringLiteral("/api/v1/sync/batch"), slow);
+    QTest::mouseClick(button(QStringLiteral("startHistoricalSync")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QWidget>(QStringLiteral("syncRunning"))->isVisible(); }));
+    QTest::qWait(900);
+    shoot(QStringLiteral("sync_1_running.png"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return NeonSyncService::instance().progress().stage == SyncStage::completed; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return label(QStringLiteral("syncStatusChip")) ==
+               QStringLiteral("All local records synchronized with Neon PostgreSQL");
+    }));
+    shoot(QStringLiteral("sync_2_completed.png"));
+    server.on(QStringLiteral("/api/v1/sync/batch"), FakeHttpServer::Response::text("down", 503));
+    addCustomer();
+    QTest::mouseClick(button(QStringLiteral("incrementalSync")), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return NeonSyncService::instance().progress().stage == SyncStage::failed; }));
+    shoot(QStringLiteral("sync_3_failed.png"));
+}
