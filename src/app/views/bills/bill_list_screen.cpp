@@ -109,7 +109,7 @@ enum Column
 std::vector<TableColumn> billColumns(const Texts &t)
 {
     return {
-        {t.number, CellStyle::Strong, 150},
+        {t.number, CellStyle::Strong, 175},
         {QStringLiteral("Date"), CellStyle::Plain, 105},
         {t.party, CellStyle::Plain, 130, true},
         {QStringLiteral("Items"), CellStyle::Muted, 70},

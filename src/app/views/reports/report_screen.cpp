@@ -79,7 +79,7 @@ std::vector<TableColumn> columnsOf(Kind kind)
                 money(QStringLiteral("Selling Rate")),
                 money(QStringLiteral("Stock Valuation"), CellStyle::Strong)};
     case Kind::Profit:
-        return {{QStringLiteral("Date"), CellStyle::Plain, 100},
+        return {{QStringLiteral("Date"), CellStyle::Plain, 112},
                 {QStringLiteral("Invoice #"), CellStyle::Strong, 160},
                 {QStringLiteral("Customer / Party"), CellStyle::Plain, 120, true},
                 {QStringLiteral("Product Item"), CellStyle::Plain, 120, true},

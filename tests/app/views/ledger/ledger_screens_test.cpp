@@ -3,12 +3,20 @@
 #include "components/stat_card.h"
 #include "controllers/payments_ledger.h"
 #include "controllers/stock_controller.h"
+#include "support/app_look.h"
 #include "support/ledger_fixture.h"
+#include "views/bills/bill_list_screen.h"
+#include "views/main_layout.h"
 #include "views/payments/payments_screen.h"
+#include "views/reports/report_screen.h"
 #include "views/stock/stock_screen.h"
 
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+#include <QTest>
 
 #include <limits>
 #include <memory>
@@ -132,4 +140,62 @@ TEST(PaymentsSettledTextTest, OneSignFromTheDirectionAndTheAmount)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PaymentsScreen::settledText(c.inflow, c.amount), QString::fromUtf8(c.text)) << c.amount;
+}
+
+// Screenshots of the ledger screens in the shell on a big store, for looking at them: run with
+// --gtest_also_run_disabled_tests --gtest_filter='*LedgerShots*', LEDGER_SHOTS=<folder> and
+// LEDGER_SHOTS_STORE=<a business.db>, which is copied first.
+TEST_F(LedgerScreensTest, DISABLED_LedgerShots)
+{
+    const QString out = qEnvironmentVariable("LEDGER_SHOTS", QDir::tempPath());
+    const QString store = qEnvironmentVariable("LEDGER_SHOTS_STORE");
+    ASSERT_FALSE(store.isEmpty());
+    DatabaseHelper::resetForTesting();
+    const QString target = QDir(supportDir()).filePath(QStringLiteral("business.db"));
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(store, target));
+    AppLook look;
+    MainLayout shell;
+    shell.resize(1440, 960);
+    shell.show();
+    const auto shoot = [&](const QString &file) {
+        QTest::qWait(400);
+        ASSERT_TRUE(shell.grab().save(QDir(out).filePath(file)));
+    };
+    const auto table = [&] { return shell.currentScreen()->findChild<QTableView *>(); };
+
+    shell.navigate(QStringLiteral("/sales"));
+    shoot(QStringLiteral("ledger_0_sales.png"));
+    table()->scrollToBottom();
+    shoot(QStringLiteral("ledger_1_sales_end.png"));
+    auto *sales = qobject_cast<BillListScreen *>(shell.currentScreen());
+    ASSERT_NE(sales, nullptr);
+    sales->searchField()->setText(QStringLiteral("menon"));
+    sales->searchField()->flush();
+    shoot(QStringLiteral("ledger_2_sales_search.png"));
+    shell.navigate(QStringLiteral("/purchases"));
+    shoot(QStringLiteral("ledger_3_purchases.png"));
+    shell.navigate(QStringLiteral("/payments"));
+    shoot(QStringLiteral("ledger_4_payments.png"));
+    shell.navigate(QStringLiteral("/stock"));
+    shoot(QStringLiteral("ledger_5_stock.png"));
+    shell.navigate(QStringLiteral("/reports"));
+    auto *reports = qobject_cast<ReportScreen *>(shell.currentScreen());
+    ASSERT_NE(reports, nullptr);
+    int n = 6;
+    for (const auto kind :
+         {ReportController::Kind::Sales, ReportController::Kind::Purchase, ReportController::Kind::Stock,
+          ReportController::Kind::Profit, ReportController::Kind::EditLog}) {
+        reports->selectReport(kind);
+        shoot(QStringLiteral("ledger_%1_report.png").arg(n++));
+    }
+    reports->selectReport(ReportController::Kind::Profit);
+    reports->searchField()->setText(QStringLiteral("meena"));
+    reports->searchField()->flush();
+    shoot(QStringLiteral("ledger_%1_profit_search.png").arg(n++));
+    reports->searchField()->setText(QString());
+    reports->searchField()->flush();
+    if (QTableView *lines = table())
+        lines->scrollToBottom();
+    shoot(QStringLiteral("ledger_%1_profit_end.png").arg(n));
 }
