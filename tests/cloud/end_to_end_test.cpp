@@ -8,7 +8,6 @@
 #include "database/sqlite/sqlite_connection.h"
 #include "services/sync/headless_sync.h"
 #include "services/sync/neon_sync_service.h"
-#include "store_generator.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,16 +27,7 @@ protected:
         GatewayTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(m_dir.isValid());
-        StoreGenerator::Options options;
-        options.months = 2;
-        options.seed = 11;
-        options.products = 30;
-        options.salesPerDay = 5;
-        options.lastDay = QDate(2026, 2, 28);
-        StoreGenerator::generateStore(shop(), options);
-        app_paths::setSupportDirectoryForTesting(shop());
-        DatabaseHelper::resetForTesting();
+        generateShop(2, 11, 30, 5, QDate(2026, 2, 28));
         NeonSyncService::resetForTesting();
         m_key = keyFor(m_tenant.toStdString());
     }
@@ -49,8 +39,6 @@ protected:
         app_paths::setSupportDirectoryForTesting({});
         GatewayTest::TearDown();
     }
-
-    QString shop() const { return QDir(m_dir.path()).filePath(QStringLiteral("shop")); }
 
     NeonSyncConfig gatewayMode() const
     {
@@ -157,7 +145,6 @@ protected:
         EXPECT_TRUE(text.contains(QStringLiteral("Records synced: 0"))) << text.toStdString();
     }
 
-    QTemporaryDir m_dir;
     QString m_tenant = QStringLiteral("tenant_admin");
     std::string m_key;
     std::int64_t m_gone = 0;

@@ -2,8 +2,13 @@
 
 #include "api_keys.h"
 
+#include "core/app_paths.h"
+#include "database/database_helper.h"
 #include "database/sqlite/executor.h"
 #include "database/sqlite/sqlite_connection.h"
+#include "store_generator.h"
+
+#include <QDir>
 
 Rows storeRows(SqliteConnection &db, const std::string &table, bool withoutPassword)
 {
@@ -22,6 +27,25 @@ void GatewayTest::SetUp()
     m_url = PostgresCluster::shared().createDatabase().toStdString();
     startGateway();
     m_db = std::make_unique<PgConnection>(m_url);
+}
+
+void GatewayTest::generateShop(int months, int seed, int products, int salesPerDay, QDate lastDay)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    StoreGenerator::Options options;
+    options.months = months;
+    options.seed = seed;
+    options.products = products;
+    options.salesPerDay = salesPerDay;
+    options.lastDay = lastDay;
+    StoreGenerator::generateStore(shop(), options);
+    app_paths::setSupportDirectoryForTesting(shop());
+    DatabaseHelper::resetForTesting();
+}
+
+QString GatewayTest::shop() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("shop"));
 }
 
 void GatewayTest::TearDown()

@@ -5,6 +5,10 @@
 #include "pg_connection.h"
 #include "support/postgres_cluster.h"
 
+#include <QDate>
+#include <QString>
+#include <QTemporaryDir>
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -40,6 +44,12 @@ protected:
     json cloudRows(const std::string &table, const std::string &tenant, const std::string &columns = "*");
     long long count(const std::string &table, const std::string &tenant);
     std::vector<std::string> logLines();
+
+    // A small generated store in shop(), which the store helper opens from now on.
+    void generateShop(int months, int seed, int products, int salesPerDay, QDate lastDay);
+    QString shop() const;
+
+    QTemporaryDir m_dir;
 
     std::string m_url;
     std::unique_ptr<PgConnection> m_db;

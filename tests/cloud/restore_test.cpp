@@ -7,7 +7,6 @@
 #include "database/database_helper.h"
 #include "database/sqlite/executor.h"
 #include "database/sqlite/sqlite_connection.h"
-#include "store_generator.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,15 +25,7 @@ protected:
         GatewayTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(m_dir.isValid());
-        StoreGenerator::Options options;
-        options.months = 1;
-        options.seed = 3;
-        options.products = 25;
-        options.salesPerDay = 6;
-        options.lastDay = QDate(2026, 3, 31);
-        StoreGenerator::generateStore(QDir(m_dir.path()).filePath(QStringLiteral("shop")), options);
-        DatabaseHelper::resetForTesting();
+        generateShop(1, 3, 25, 6, QDate(2026, 3, 31));
         DatabaseHelper &db = DatabaseHelper::instance();
         db.rawQuery(QStringLiteral(
             "INSERT INTO products (sku, name, unit, default_selling_price, minimum_stock_level, "
@@ -83,7 +74,6 @@ protected:
         }
     }
 
-    QTemporaryDir m_dir;
     std::string m_tenant = "tenant_owner_shop_in";
     std::string m_key;
 };
@@ -114,7 +104,7 @@ TEST_F(RestoreTest, RestoreGivesBackEveryRowOfEverySynchronisedTable)
 
     // The original, opened again at its own place.
     DatabaseHelper::resetForTesting();
-    app_paths::setSupportDirectoryForTesting(QDir(m_dir.path()).filePath(QStringLiteral("shop")));
+    app_paths::setSupportDirectoryForTesting(shop());
     SqliteConnection &original = DatabaseHelper::instance().database();
     SqliteConnection restored(report.storePath, SqliteConnection::Mode::ReadOnly);
     for (const cloud_schema::Table &table : cloud_schema::tables()) {
@@ -152,7 +142,7 @@ TEST_F(RestoreTest, RestoreGivesBackEveryRowOfEverySynchronisedTable)
 TEST_F(RestoreTest, RefusesAnOccupiedFolderAndAnUnknownTenant)
 {
     push();
-    const QString taken = QDir(m_dir.path()).filePath(QStringLiteral("shop"));
+    const QString taken = shop();
     EXPECT_THROW(cloud_restore::restoreTenant(m_url, m_tenant, taken), std::runtime_error);
 
     const QString out = QDir(m_dir.path()).filePath(QStringLiteral("nobody"));

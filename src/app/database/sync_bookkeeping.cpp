@@ -13,13 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::int64_t firstInt(const Rows &rows)
-{
-    if (rows.empty() || rows.front().empty())
-        return 0;
-    return asInt(rows.front().cells().front().second);
-}
-
 double cellDouble(const Row &row, QStringView column)
 {
     return asDouble(row.value(column));
@@ -128,8 +121,9 @@ nlohmann::ordered_json SyncBookkeeping::discoverLocalDatabaseSummary()
             std::int64_t lastId = 0;
             if (const auto meta = getSyncMetadata(table))
                 lastId = asInt(meta->value(u"last_synced_id"));
-            std::int64_t unsynced = 0;
-            if (count >= 1)
+            // Every row is new to a table never sent; otherwise the rows above its mark are counted.
+            std::int64_t unsynced = lastId <= 0 ? count : 0;
+            if (count >= 1 && lastId > 0)
                 unsynced =
                     firstInt(Executor(connection())
                                  .rawQuery(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id > ?").arg(table),

@@ -172,6 +172,13 @@ std::int64_t asInt(const Value &value)
     return asIntOrNull(value).value_or(0);
 }
 
+std::int64_t firstInt(const Rows &rows)
+{
+    if (rows.empty() || rows.front().empty())
+        return 0;
+    return asInt(rows.front().cells().front().second);
+}
+
 double asDouble(const Value &value, double fallback)
 {
     if (isNull(value))

@@ -14,6 +14,9 @@
 std::optional<std::int64_t> asIntOrNull(const Value &value);
 std::int64_t asInt(const Value &value);
 
+// The first column of the first row, as asInt reads it; 0 when there is no row (a COUNT or MAX query).
+std::int64_t firstInt(const Rows &rows);
+
 // An integer or real as a real, a text read as a number; absent or unreadable gives the fallback.
 double asDouble(const Value &value, double fallback = 0.0);
 

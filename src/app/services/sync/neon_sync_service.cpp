@@ -33,13 +33,6 @@ std::unique_ptr<NeonSyncService> &slot()
     return s;
 }
 
-std::int64_t firstInt(const Rows &rows)
-{
-    if (rows.empty() || rows.front().empty())
-        return 0;
-    return asInt(rows.front().cells().front().second);
-}
-
 // Runs `work` in a worker on a read-only connection of its own to the store: counting or summing a whole
 // table of a large store takes a good part of a second, and the window keeps answering meanwhile. The
 // work's exception is thrown here.
